@@ -1,0 +1,51 @@
+# GoogleTest built from Debian's sources with the project's compiler, and one function to add a
+# test program. In the Windows build every test runs under Wine in a private prefix inside the
+# build tree, served by one persistent wineserver that the "wine" fixture starts and stops.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(KQ_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/kq-wine.in ${CMAKE_BINARY_DIR}/kq-wine
+                 @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                 WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/kq-wine)
+endif()
+
+if(NOT BUILD_TESTING)
+  return()
+endif()
+
+if(NOT TARGET gtest)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(KQ_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
+  add_subdirectory(${KQ_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+endif()
+
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  add_test(NAME wine_start COMMAND ${CMAKE_BINARY_DIR}/kq-wine --start)
+  add_test(NAME wine_stop COMMAND ${CMAKE_BINARY_DIR}/kq-wine --stop)
+  set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
+  set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+endif()
+
+# Marks a test as needing the Wine fixture in the Windows build.
+function(kq_test_properties test)
+  set_tests_properties(${test} PROPERTIES TIMEOUT 600 ${ARGN})
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine)
+  endif()
+endfunction()
+
+# kq_add_gtest(NAME SOURCES ... LIBS ...): one GoogleTest program, run by ctest in both builds.
+function(kq_add_gtest name)
+  cmake_parse_arguments(KQ "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${KQ_SOURCES})
+  target_compile_options(${name} PRIVATE ${KQ_COMMON_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include
+                             ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${KQ_LIBS} GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  kq_test_properties(${name})
+endfunction()

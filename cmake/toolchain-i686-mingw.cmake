@@ -1,0 +1,15 @@
+# Cross-compiles the product for 32-bit Windows with mingw-w64 (posix thread model).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(KQ_MINGW_PREFIX i686-w64-mingw32)
+set(CMAKE_C_COMPILER   ${KQ_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${KQ_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER  ${KQ_MINGW_PREFIX}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${KQ_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# The DLL and every test program must need only system DLLs, so the runtime is linked in.
+set(CMAKE_EXE_LINKER_FLAGS_INIT    "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")

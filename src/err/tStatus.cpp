@@ -1,0 +1,118 @@
+// Merge rule and Windows error mapping of the plain status record.
+#include "err/tStatus.h"
+
+#include <cstring>
+
+namespace nKqTalvoren_16_2 {
+
+namespace {
+
+struct tWin32ErrorRow {
+  uint32_t m_Win32Error;
+  int32_t m_Code;
+};
+
+// First matching row wins.
+const tWin32ErrorRow kWin32ErrorTable[] = {
+    {997, kStatusOperationPending},               // ERROR_IO_PENDING
+    {8, kqveskerr_memoryFull},                    // ERROR_NOT_ENOUGH_MEMORY
+    {1450, kqveskerr_memoryFull},                 // ERROR_NO_SYSTEM_RESOURCES
+    {50, kqveskerr_featureUnsupported},           // ERROR_NOT_SUPPORTED
+    {1, kqveskerr_featureUnsupported},            // ERROR_INVALID_FUNCTION
+    {31, kqveskerr_softwareFaultVESKInternalUseOnly},    // ERROR_GEN_FAILURE
+    {1117, kqveskerr_softwareFaultVESKInternalUseOnly},  // ERROR_IO_DEVICE
+    {87, kqveskerr_invalidParameter},             // ERROR_INVALID_PARAMETER
+    {2, kStatusNotFound},                         // ERROR_FILE_NOT_FOUND
+    {121, kStatusTimeout},                        // ERROR_SEM_TIMEOUT
+    {1359, kStatusWindowsInternalError},          // ERROR_INTERNAL_ERROR
+    {5, kStatusAccessDenied},                     // ERROR_ACCESS_DENIED
+    {21, kStatusDeviceNotReady},                  // ERROR_NOT_READY
+    {1617, kStatusDeviceRemoved},                 // ERROR_DEVICE_REMOVED
+    {38, kStatusEndOfFile},                       // ERROR_HANDLE_EOF
+    {122, kStatusBufferTooSmall},                 // ERROR_INSUFFICIENT_BUFFER
+    {639, kStatusNotEnoughPower},                 // ERROR_INSUFFICIENT_POWER
+    {183, kStatusAlreadyExists},                  // ERROR_ALREADY_EXISTS
+    {0xE0000204u, kStatusNotFound},               // ERROR_KEY_DOES_NOT_EXIST (device setup)
+    {258, kStatusTimeout},                        // WAIT_TIMEOUT
+    {170, kStatusBusy},                           // ERROR_BUSY
+};
+
+// Copies at most maxChars characters and fills the rest of the field with NUL.
+void copyPadded(char* field, size_t fieldSize, const char* text, size_t maxChars) {
+  std::memset(field, 0, fieldSize);
+  if (text == nullptr) return;
+  size_t length = std::strlen(text);
+  std::memcpy(field, text, length < maxChars ? length : maxChars);
+}
+
+}  // namespace
+
+tStatus::tStatus(uint32_t declaredSize) : m_Size(declaredSize), m_Code(0), m_Line(0) {
+  std::memset(m_Component, 0, sizeof m_Component);
+  std::memset(m_File, 0, sizeof m_File);
+  std::memset(m_Extension, 0, sizeof m_Extension);
+}
+
+bool tStatus::set(int32_t code, const char* component, const char* file, uint32_t line) {
+  const int32_t old = m_Code;
+  if (old == 0 && code == 0) return false;
+  if (old < 0) return false;
+  if (old > 0 && code >= 0) return false;
+
+  m_Code = code;
+  if (m_Size < kFullSize) return true;
+
+  copyPadded(m_Component, sizeof m_Component, component, kComponentChars - 1);
+  const size_t fileLength = file ? std::strlen(file) : 0;
+  const size_t maxFile = kFileChars - 1;
+  if (fileLength <= maxFile) {
+    copyPadded(m_File, sizeof m_File, file, maxFile);
+  } else {
+    // Keep both ends of an over-long path: the start names the tree, the end the file.
+    std::memset(m_File, 0, sizeof m_File);
+    std::memcpy(m_File, file, 49);
+    m_File[49] = '.';
+    m_File[50] = '.';
+    std::memcpy(m_File + 51, file + fileLength - 49, 49);
+  }
+  m_Line = line;
+  m_Extension[0] = 0;
+  return true;
+}
+
+void tStatus::clear() {
+  m_Code = 0;
+  if (m_Size < kFullSize) return;
+  std::memset(m_Component, 0, sizeof m_Component);
+  std::memset(m_File, 0, sizeof m_File);
+  m_Line = 0;
+  m_Extension[0] = 0;
+}
+
+bool tStatus::merge(const tStatus& other) {
+  const bool otherFull = other.m_Size >= kFullSize;
+  const bool stored = set(other.m_Code, otherFull ? other.m_Component : "",
+                          otherFull ? other.m_File : "", otherFull ? other.m_Line : 0);
+  if (stored && otherFull && m_Size >= kFullSize) {
+    for (uint32_t i = 0; i < kExtensionWords; ++i) {
+      m_Extension[i] = other.m_Extension[i];
+      if (other.m_Extension[i] == 0) break;
+    }
+  }
+  return stored;
+}
+
+int32_t statusCodeFromWin32Error(uint32_t win32Error) {
+  if (win32Error == 0) return 0;
+  for (const tWin32ErrorRow& row : kWin32ErrorTable) {
+    if (row.m_Win32Error == win32Error) return row.m_Code;
+  }
+  return kqveskerr_softwareFaultVESKInternalUseOnly;
+}
+
+bool setWin32Error(tStatus& status, uint32_t win32Error, const char* file, uint32_t line) {
+  if (win32Error == 0) return false;
+  return status.set(statusCodeFromWin32Error(win32Error), file, line);
+}
+
+}  // namespace nKqTalvoren_16_2

@@ -1,0 +1,37 @@
+// Recursive pthread mutexes standing in for critical sections.
+#include "pxidrivertools/winlap/sync/kqCriticalSection.h"
+
+#include <pthread.h>
+
+namespace nKqTalvoren_16_2 {
+
+namespace {
+constexpr const char* kSiteFile = "pxidrivertools\\winlap\\sync";
+pthread_mutex_t* native(unsigned char* storage) { return reinterpret_cast<pthread_mutex_t*>(storage); }
+}  // namespace
+
+tCriticalSection::tCriticalSection(tStatus& status) {
+  static_assert(sizeof(pthread_mutex_t) <= sizeof(m_Storage), "storage too small");
+  if (status.isError()) return;
+  pthread_mutexattr_t attributes;
+  int failure = pthread_mutexattr_init(&attributes);
+  if (failure == 0) {
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+    failure = pthread_mutex_init(native(m_Storage), &attributes);
+    pthread_mutexattr_destroy(&attributes);
+  }
+  if (failure != 0) {
+    status.set(kqveskerr_memoryFull, kSiteFile, __LINE__);
+    return;
+  }
+  m_Created = true;
+}
+
+tCriticalSection::~tCriticalSection() {
+  if (m_Created) pthread_mutex_destroy(native(m_Storage));
+}
+
+void tCriticalSection::enter() { pthread_mutex_lock(native(m_Storage)); }
+void tCriticalSection::leave() { pthread_mutex_unlock(native(m_Storage)); }
+
+}  // namespace nKqTalvoren_16_2

@@ -1,0 +1,197 @@
+// The finder: process-wide controller list, open count and list lock, the exported functions'
+// argument checks and attribute dispatch, and the mapping of failures to return codes.
+#include "source/cPxi1EmbeddedController.h"
+
+#include <new>
+
+#include "err/kqException.h"
+#include "kqtarvol.h"
+#include "pxihardwaredatabase/cDeviceDbManager.h"
+#include "source/cPxi1EmbeddedControllerDiscovery.h"
+
+namespace nKqTalvoren_16_2 {
+
+namespace {
+
+constexpr const char* kFinderFile = "source\\cPxi1EmbeddedController";
+const tErrorSite kSiteMutexStatus = {kFinderFile, 60, kComponentName, "m_MutexStatus.getCode()"};
+const tErrorSite kSiteStringAttribute = {kFinderFile, 175, kComponentName, "kqveskerr_invalidParameter"};
+const tErrorSite kSiteU32Attribute = {kFinderFile, 209, kComponentName, "kqveskerr_invalidParameter"};
+
+}  // namespace
+
+const uint8_t kControllerIdselMap[32] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 9,    10,   11,   12,   13,   14,   15,
+};
+
+int32_t statusCodeFromCurrentException(bool featureUnsupportedIsSuccess) {
+  try {
+    throw;
+  } catch (const kqerr::ExceptionBase& e) {
+    const int32_t code = e.getCode();
+    return featureUnsupportedIsSuccess && code == kqveskerr_featureUnsupported ? 0 : code;
+  } catch (const std::exception&) {
+    return kqveskerr_softwareFaultVESKInternalUseOnly;
+  } catch (...) {
+    return kqveskerr_softwareFaultVESKInternalUseOnly;
+  }
+}
+
+cControllerFinder::cControllerFinder(tDiscovery discovery, const tStatus& lockStatus)
+    : m_Discovery(discovery ? discovery : discoverViaControllerDriver),
+      m_MutexStatus(lockStatus),
+      m_ListLock(m_MutexStatus) {
+  m_LockCreated = m_ListLock.isCreated();
+}
+
+cControllerFinder::~cControllerFinder() = default;
+
+void cControllerFinder::destroyListLocked() {
+  delete m_DeviceDbManager;
+  m_DeviceDbManager = nullptr;
+  delete m_CurrentList.exchange(nullptr);
+  m_OpenCount = 0;
+}
+
+tControllerList* cControllerFinder::acquireControllerList() {
+  if (m_MutexStatus.isError()) raiseAtSite(m_MutexStatus.getCode(), kSiteMutexStatus);
+  tCriticalSectionLock lock(m_ListLock);
+  tControllerList* list = m_CurrentList.load();
+  if (list == nullptr) {
+    list = new tControllerList();
+    m_CurrentList.store(list);
+    try {
+      tStatus status;
+      if (m_DeviceDbManager == nullptr) {
+        cDeviceDbManager* manager = new (std::nothrow) cDeviceDbManager(status);
+        if (manager == nullptr) setOutOfMemory(status);
+        m_DeviceDbManager = manager;
+      }
+      raiseIfError(status);
+      m_Discovery(*list, m_DeviceDbManager);
+    } catch (...) {
+      // No other opener may see a list whose discovery failed.
+      destroyListLocked();
+      throw;
+    }
+  }
+  ++m_OpenCount;
+  return list;
+}
+
+void cControllerFinder::releaseControllerList() {
+  if (!m_LockCreated) return;
+  tCriticalSectionLock lock(m_ListLock);
+  if (m_CurrentList.load() == nullptr) return;
+  if (m_OpenCount != 0 && --m_OpenCount != 0) return;
+  destroyListLocked();
+}
+
+int32_t cControllerFinder::openList(uint32_t* count, void** list) noexcept {
+  if (count == nullptr || list == nullptr) return kqveskerr_invalidParameter;
+  try {
+    tControllerList* current = acquireControllerList();
+    *count = 1;
+    *list = current;
+    return 0;
+  } catch (...) {
+    *count = 0;
+    *list = nullptr;
+    return statusCodeFromCurrentException(true);
+  }
+}
+
+void cControllerFinder::closeList(void*) noexcept {
+  try {
+    releaseControllerList();
+  } catch (...) {
+  }
+}
+
+int32_t cControllerFinder::getNthItem(void* list, uint32_t index, void** item) noexcept {
+  if (list == nullptr || index != 0 || item == nullptr) return kqveskerr_invalidParameter;
+  *item = list;
+  return 0;
+}
+
+int32_t cControllerFinder::getU32Attribute(void* item, uint32_t id, uint32_t* value) noexcept {
+  tControllerList* list = m_CurrentList.load();
+  if (item == nullptr || item != list || value == nullptr) return kqveskerr_invalidParameter;
+  try {
+    const uint32_t normalised = normaliseAttributeId(id);
+    if (normalised == kAttrU32Constant0 || normalised == kAttrU32Constant1) {
+      *value = 1;
+    } else if (normalised == kAttrBridge) {
+      *value = readBridgeU32Attribute(*list);
+    } else {
+      raiseAtSite(kqveskerr_invalidParameter, kSiteU32Attribute);
+    }
+    return 0;
+  } catch (...) {
+    return statusCodeFromCurrentException(false);
+  }
+}
+
+int32_t cControllerFinder::getStringAttribute(void* item, uint32_t id, const char** text) noexcept {
+  tControllerList* list = m_CurrentList.load();
+  if (item == nullptr || item != list || text == nullptr) return kqveskerr_invalidParameter;
+  try {
+    switch (normaliseAttributeId(id)) {
+      case kAttrVendor: *text = list->m_Vendor.c_str(); break;
+      case kAttrModel: *text = list->m_Model.c_str(); break;
+      case kAttrSlotPath: *text = list->m_SlotPath.c_str(); break;
+      default: raiseAtSite(kqveskerr_invalidParameter, kSiteStringAttribute);
+    }
+    return 0;
+  } catch (...) {
+    return statusCodeFromCurrentException(false);
+  }
+}
+
+int32_t cControllerFinder::getControllerIDSELMap(void* list, const uint8_t** map) noexcept {
+  if (list == nullptr || list != m_CurrentList.load() || map == nullptr) return kqveskerr_invalidParameter;
+  *map = kControllerIdselMap;
+  return 0;
+}
+
+cControllerFinder& processControllerFinder() {
+  // Created by static initialisation when the library loads, so the lock exists before any call.
+  static cControllerFinder finder;
+  return finder;
+}
+
+namespace {
+// Forces the finder (and its lock) into existence at load time rather than on first use.
+const cControllerFinder& kLoadTimeFinder = processControllerFinder();
+}  // namespace
+
+}  // namespace nKqTalvoren_16_2
+
+using nKqTalvoren_16_2::processControllerFinder;
+
+extern "C" {
+
+int32_t KQTARVOL_CALL nKQTALVOREN100_openList(uint32_t* count, kqtarvol_handle* list) {
+  return processControllerFinder().openList(count, list);
+}
+
+void KQTARVOL_CALL nKQTALVOREN100_closeList(kqtarvol_handle list) { processControllerFinder().closeList(list); }
+
+int32_t KQTARVOL_CALL nKQTALVOREN100_getNthItem(kqtarvol_handle list, uint32_t index, kqtarvol_handle* item) {
+  return processControllerFinder().getNthItem(list, index, item);
+}
+
+int32_t KQTARVOL_CALL nKQTALVOREN100_getU32Attribute(kqtarvol_handle item, uint32_t id, uint32_t* value) {
+  return processControllerFinder().getU32Attribute(item, id, value);
+}
+
+int32_t KQTARVOL_CALL nKQTALVOREN100_getStringAttribute(kqtarvol_handle item, uint32_t id, const char** text) {
+  return processControllerFinder().getStringAttribute(item, id, text);
+}
+
+int32_t KQTARVOL_CALL nKQTALVOREN100_getControllerIDSELMap(kqtarvol_handle list, const uint8_t** map) {
+  return processControllerFinder().getControllerIDSELMap(list, map);
+}
+
+}  // extern "C"

@@ -1,0 +1,73 @@
+// The finder behind the six exported functions: the process-wide list, its open count under the
+// list lock, the database manager that discovery uses, and the mapping of internal failures to
+// the codes the host receives. No exception leaves any of the public operations.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "err/tStatus.h"
+#include "pxidrivertools/winlap/sync/kqCriticalSection.h"
+#include "source/tControllerList.h"
+
+namespace nKqTalvoren_16_2 {
+
+class cDeviceDbManager;
+
+// Attribute identifiers after normalisation.
+constexpr uint32_t kAttrVendor = 0x00000;
+constexpr uint32_t kAttrModel = 0x00001;
+constexpr uint32_t kAttrSlotPath = 0x1F810;
+constexpr uint32_t kAttrU32Constant0 = 0x00000;
+constexpr uint32_t kAttrU32Constant1 = 0x10000;
+constexpr uint32_t kAttrBridge = 0x10001;
+
+// Entry i is the PCI device number selected through IDSEL line AD[i], 0xFF for none.
+extern const uint8_t kControllerIdselMap[32];
+
+// When bits 12 to 15 are all set, the low 4 bits do not count.
+inline uint32_t normaliseAttributeId(uint32_t id) { return (id & 0xF000u) == 0xF000u ? id & ~0xFu : id; }
+
+// Classifies the exception being handled; featureUnsupported counts as success only where the
+// caller says so (an open that found no supported controller).
+int32_t statusCodeFromCurrentException(bool featureUnsupportedIsSuccess);
+
+class cControllerFinder {
+ public:
+  using tDiscovery = void (*)(tControllerList& list, cDeviceDbManager* manager);
+
+  // Creates the list lock, unless lockStatus already holds an error (which then fails opens).
+  explicit cControllerFinder(tDiscovery discovery = nullptr, const tStatus& lockStatus = tStatus());
+  ~cControllerFinder();
+  cControllerFinder(const cControllerFinder&) = delete;
+  cControllerFinder& operator=(const cControllerFinder&) = delete;
+
+  int32_t openList(uint32_t* count, void** list) noexcept;
+  void closeList(void* list) noexcept;
+  int32_t getNthItem(void* list, uint32_t index, void** item) noexcept;
+  int32_t getU32Attribute(void* item, uint32_t id, uint32_t* value) noexcept;
+  int32_t getStringAttribute(void* item, uint32_t id, const char** text) noexcept;
+  int32_t getControllerIDSELMap(void* list, const uint8_t** map) noexcept;
+
+  tControllerList* acquireControllerList();
+  void releaseControllerList();
+
+  uint32_t getOpenCount() const { return m_OpenCount; }
+  cDeviceDbManager* getDeviceDbManager() const { return m_DeviceDbManager; }
+
+ private:
+  void destroyListLocked();
+
+  tDiscovery m_Discovery;
+  tStatus m_MutexStatus;
+  tCriticalSection m_ListLock;
+  bool m_LockCreated = false;
+  // Read without the lock by the attribute functions, so it is atomic.
+  std::atomic<tControllerList*> m_CurrentList{nullptr};
+  uint32_t m_OpenCount = 0;
+  cDeviceDbManager* m_DeviceDbManager = nullptr;
+};
+
+// The one finder of the process, behind the exported functions.
+cControllerFinder& processControllerFinder();
+
+}  // namespace nKqTalvoren_16_2
