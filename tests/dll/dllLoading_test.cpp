@@ -1,0 +1,90 @@
+// The built DLL, seen from outside: its export and import tables, and loading it by name and
+// ordinal as a host does.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "kqtarvol.h"
+#include "peImage.h"
+
+namespace {
+
+const char* const kExportNames[] = {
+    "nKQTALVOREN100_openList",           "nKQTALVOREN100_closeList",
+    "nKQTALVOREN100_getNthItem",         "nKQTALVOREN100_getU32Attribute",
+    "nKQTALVOREN100_getStringAttribute", "nKQTALVOREN100_getControllerIDSELMap",
+};
+
+std::string upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+  return s;
+}
+
+TEST(DllImage, ExportsSixNamesAtOrdinals101To106) {
+  const kqtest::tPeImage image = kqtest::readPeImage("kqtarvol.dll");
+  ASSERT_TRUE(image.m_Valid);
+  EXPECT_EQ(image.m_Machine, 0x14C);  // i386
+  EXPECT_EQ(upper(image.m_ExportName), "KQTARVOL.DLL");
+  ASSERT_EQ(image.m_ExportsByOrdinal.size(), 6u);
+  for (uint32_t i = 0; i < 6; ++i) {
+    auto it = image.m_ExportsByOrdinal.find(101 + i);
+    ASSERT_NE(it, image.m_ExportsByOrdinal.end()) << 101 + i;
+    EXPECT_EQ(it->second, kExportNames[i]);
+  }
+}
+
+TEST(DllImage, ImportsOnlySystemDlls) {
+  const kqtest::tPeImage image = kqtest::readPeImage("kqtarvol.dll");
+  ASSERT_TRUE(image.m_Valid);
+  const std::set<std::string> system = {"KERNEL32.DLL", "ADVAPI32.DLL", "MSVCRT.DLL", "USER32.DLL"};
+  ASSERT_FALSE(image.m_ImportedDlls.empty());
+  for (const std::string& dll : image.m_ImportedDlls) {
+    EXPECT_TRUE(system.count(upper(dll)) || upper(dll).rfind("API-MS-WIN-", 0) == 0) << dll;
+  }
+}
+
+class DllHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_Module = LoadLibraryA("kqtarvol.dll");
+    ASSERT_NE(m_Module, nullptr) << GetLastError();
+  }
+  void TearDown() override {
+    if (m_Module) FreeLibrary(m_Module);
+  }
+  FARPROC byOrdinal(WORD ordinal) { return GetProcAddress(m_Module, MAKEINTRESOURCEA(ordinal)); }
+  HMODULE m_Module = nullptr;
+};
+
+TEST_F(DllHost, NameAndOrdinalGiveTheSameAddress) {
+  for (WORD i = 0; i < 6; ++i) {
+    FARPROC byName = GetProcAddress(m_Module, kExportNames[i]);
+    ASSERT_NE(byName, nullptr) << kExportNames[i];
+    EXPECT_EQ(byName, byOrdinal(101 + i)) << kExportNames[i];
+  }
+}
+
+TEST_F(DllHost, NoSupportedControllerTwiceInARow) {
+  auto openList = reinterpret_cast<nKQTALVOREN100_openList_t>(reinterpret_cast<void*>(byOrdinal(101)));
+  auto closeList = reinterpret_cast<nKQTALVOREN100_closeList_t>(reinterpret_cast<void*>(byOrdinal(102)));
+  auto getMap = reinterpret_cast<nKQTALVOREN100_getControllerIDSELMap_t>(reinterpret_cast<void*>(byOrdinal(106)));
+  ASSERT_TRUE(openList && closeList && getMap);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    uint32_t count = 9;
+    kqtarvol_handle list = reinterpret_cast<kqtarvol_handle>(0x1234);
+    EXPECT_EQ(openList(&count, &list), 0);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(list, nullptr);
+  }
+  closeList(nullptr);
+  const uint8_t* map = nullptr;
+  EXPECT_EQ(getMap(nullptr, &map), KQTARVOL_ERR_INVALID_PARAMETER);
+  EXPECT_EQ(openList(nullptr, nullptr), KQTARVOL_ERR_INVALID_PARAMETER);
+}
+
+}  // namespace
