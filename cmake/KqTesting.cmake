@@ -39,7 +39,11 @@ function(kq_test_properties test)
 endfunction()
 
 # kq_add_gtest(NAME SOURCES ... LIBS ...): one GoogleTest program, run by ctest in both builds.
+# The fuzzing build runs only its fuzz targets.
 function(kq_add_gtest name)
+  if(KQ_FUZZ)
+    return()
+  endif()
   cmake_parse_arguments(KQ "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${KQ_SOURCES})
   target_compile_options(${name} PRIVATE ${KQ_COMMON_WARNINGS})
@@ -48,4 +52,29 @@ function(kq_add_gtest name)
   target_link_libraries(${name} PRIVATE ${KQ_LIBS} GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   kq_test_properties(${name})
+endfunction()
+
+# kq_add_fuzzer(NAME SOURCES ... LIBS ... [RUNS n]): a libFuzzer target (fuzzing build only).
+# ctest runs it over its seed corpus (the folder "corpus" beside the CMakeLists.txt) and then for
+# a bounded number of generated inputs; a crash or sanitizer report fails the test.
+function(kq_add_fuzzer name)
+  if(NOT KQ_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(KQ "" "RUNS" "SOURCES;LIBS" ${ARGN})
+  if(NOT KQ_RUNS)
+    set(KQ_RUNS 20000)
+  endif()
+  add_executable(${name} ${KQ_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include
+                             ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${KQ_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+                   $<TARGET_FILE:${name}> -runs=${KQ_RUNS} -max_len=4096 -seed=1
+                   -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/ ${work} ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
+  file(MAKE_DIRECTORY ${work})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
