@@ -1,0 +1,14 @@
+// The firmware table call of the Windows kernel.
+#include "pxidrivertools/winlap/kqWindows.h"
+#include "pxidrivertools/winlap/firmware/kqFirmware.h"
+
+namespace nKqTalvoren_16_2 {
+
+uint32_t getSystemFirmwareTable(uint32_t provider, uint32_t tableId, void* buffer, uint32_t bufferSize,
+                                uint32_t* win32Error) {
+  const UINT result = GetSystemFirmwareTable(provider, tableId, buffer, bufferSize);
+  if (result == 0 && win32Error != nullptr) *win32Error = GetLastError();
+  return result;
+}
+
+}  // namespace nKqTalvoren_16_2
