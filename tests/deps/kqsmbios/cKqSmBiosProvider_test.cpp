@@ -101,6 +101,9 @@ TEST(cKqSmBiosProvider, GetStringOutcomes) {
       {"class 5", twoStrings, 0x50104, -240052, 497, ""},
       {"provider value 2", twoStrings, 0xF0002, -240052, 325, ""},
       {"provider value 0", twoStrings, 0xF0000, -240052, 325, ""},
+      // Bits 20-31 of an item code carry nothing, for strings and the provider value alike.
+      {"unused bits of a string item", twoStrings, 0xABC00104, 0, 0, "Brannoc"},
+      {"unused bits of the provider value", twoStrings, 0x7F0F0001, 0, 0, "3.4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
