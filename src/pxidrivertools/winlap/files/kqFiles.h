@@ -1,0 +1,57 @@
+// File access of the platform for the INI engine: C streams opened by UTF-16 or UTF-8 path,
+// last-write times from a file search, exclusive creation, replacement by move, flushing to the
+// disk and deletion. Narrow paths are UTF-8 on every platform; Windows gets them as UTF-16 and
+// its wide file functions are used, so non-ASCII paths behave the same for reading and writing.
+//
+// Every call goes through a table of functions. The product only ever uses the platform's own
+// table; tests replace single entries to simulate file systems that the machine cannot give
+// them (time stamps that never move, disks that refuse writes) and restore it afterwards.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+namespace nKqTalvoren_16_2 {
+namespace nWinlap {
+
+// Windows error of an exclusive creation whose name is taken.
+constexpr uint32_t kWin32FileExists = 80;
+
+enum class tCreateNewResult { kCreated, kExists, kFailed };
+
+struct tFileCalls {
+  // Opens a binary C stream; mode is "rb", "wb" or "r+b". None when the file cannot be opened.
+  std::FILE* (*openStreamW)(const char16_t* path, const char* mode);
+  std::FILE* (*openStream)(const char* path, const char* mode);
+  // A file search on the path: true and the entry's last-write time (Windows file time, 100 ns
+  // units since 1601) when something is found.
+  bool (*findFileW)(const char16_t* path, uint64_t* lastWriteTime);
+  bool (*findFile)(const char* path, uint64_t* lastWriteTime);
+  // Creates the file for writing only if it does not exist yet, without sharing, and closes it.
+  // On failure win32Error holds the Windows error (kWin32FileExists when the name is taken).
+  tCreateNewResult (*createNewFile)(const char* path, uint32_t* win32Error);
+  // Moves a file over another, replacing an existing target.
+  bool (*replaceByMove)(const char* from, const char* to);
+  // Asks the system to write the stream's file buffers to the disk (the stream itself must
+  // have been flushed before).
+  bool (*flushToDisk)(std::FILE* stream);
+  bool (*removeFile)(const char* path);
+};
+
+// The platform's own functions.
+const tFileCalls& nativeFileCalls();
+// The table in use; tests change entries of it.
+tFileCalls& fileCalls();
+
+inline std::FILE* openStreamW(const char16_t* path, const char* mode) { return fileCalls().openStreamW(path, mode); }
+inline std::FILE* openStream(const char* path, const char* mode) { return fileCalls().openStream(path, mode); }
+inline bool findFileW(const char16_t* path, uint64_t* lastWriteTime) { return fileCalls().findFileW(path, lastWriteTime); }
+inline bool findFile(const char* path, uint64_t* lastWriteTime) { return fileCalls().findFile(path, lastWriteTime); }
+inline tCreateNewResult createNewFile(const char* path, uint32_t* win32Error) {
+  return fileCalls().createNewFile(path, win32Error);
+}
+inline bool replaceByMove(const char* from, const char* to) { return fileCalls().replaceByMove(from, to); }
+inline bool flushToDisk(std::FILE* stream) { return fileCalls().flushToDisk(stream); }
+inline bool removeFile(const char* path) { return fileCalls().removeFile(path); }
+
+}  // namespace nWinlap
+}  // namespace nKqTalvoren_16_2

@@ -1,0 +1,117 @@
+// File functions of POSIX systems. Narrow paths are used as their UTF-8 bytes; UTF-16 paths are
+// converted to UTF-8 first. Time stamps are turned into Windows file times so that callers see
+// the same numbers everywhere.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "pxidrivertools/winlap/files/kqFiles.h"
+
+namespace nKqTalvoren_16_2 {
+namespace nWinlap {
+
+namespace {
+
+// Seconds from 1601-01-01 to 1970-01-01.
+constexpr uint64_t kUnixEpochInWindowsSeconds = 11644473600ull;
+
+void appendUtf8(std::string& out, uint32_t codePoint) {
+  if (codePoint < 0x80) {
+    out += char(codePoint);
+  } else if (codePoint < 0x800) {
+    out += char(0xC0 | (codePoint >> 6));
+    out += char(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    out += char(0xE0 | (codePoint >> 12));
+    out += char(0x80 | ((codePoint >> 6) & 0x3F));
+    out += char(0x80 | (codePoint & 0x3F));
+  } else {
+    out += char(0xF0 | (codePoint >> 18));
+    out += char(0x80 | ((codePoint >> 12) & 0x3F));
+    out += char(0x80 | ((codePoint >> 6) & 0x3F));
+    out += char(0x80 | (codePoint & 0x3F));
+  }
+}
+
+// UTF-16 to UTF-8; false for an unpaired surrogate or when memory runs out.
+bool toNarrowPath(const char16_t* path, std::string& out) {
+  try {
+    for (size_t i = 0; path[i] != 0; ++i) {
+      uint32_t unit = path[i];
+      if (unit >= 0xDC00 && unit <= 0xDFFF) return false;
+      if (unit >= 0xD800 && unit <= 0xDBFF) {
+        const uint32_t low = path[i + 1];
+        if (low < 0xDC00 || low > 0xDFFF) return false;
+        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+      appendUtf8(out, unit);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+std::FILE* openNarrow(const char* path, const char* mode) { return std::fopen(path, mode); }
+
+std::FILE* openW(const char16_t* path, const char* mode) {
+  std::string narrow;
+  if (!toNarrowPath(path, narrow)) return nullptr;
+  return openNarrow(narrow.c_str(), mode);
+}
+
+bool findNarrow(const char* path, uint64_t* lastWriteTime) {
+  struct stat info;
+  if (stat(path, &info) != 0) return false;
+  const uint64_t seconds = uint64_t(int64_t(info.st_mtim.tv_sec) + int64_t(kUnixEpochInWindowsSeconds));
+  *lastWriteTime = seconds * 10000000ull + uint64_t(info.st_mtim.tv_nsec) / 100;
+  return true;
+}
+
+bool findW(const char16_t* path, uint64_t* lastWriteTime) {
+  std::string narrow;
+  if (!toNarrowPath(path, narrow)) return false;
+  return findNarrow(narrow.c_str(), lastWriteTime);
+}
+
+uint32_t win32ErrorFromErrno(int error) {
+  switch (error) {
+    case EEXIST: return kWin32FileExists;
+    case ENOENT: case ENOTDIR: return 3;  // ERROR_PATH_NOT_FOUND
+    case EACCES: case EPERM: case EROFS: return 5;  // ERROR_ACCESS_DENIED
+    case ENAMETOOLONG: return 206;  // ERROR_FILENAME_EXCED_RANGE
+    default: return 31;  // ERROR_GEN_FAILURE
+  }
+}
+
+tCreateNewResult createNew(const char* path, uint32_t* win32Error) {
+  const int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (file < 0) {
+    *win32Error = win32ErrorFromErrno(errno);
+    return *win32Error == kWin32FileExists ? tCreateNewResult::kExists : tCreateNewResult::kFailed;
+  }
+  close(file);
+  *win32Error = 0;
+  return tCreateNewResult::kCreated;
+}
+
+bool moveReplacing(const char* from, const char* to) { return std::rename(from, to) == 0; }
+bool flushStreamToDisk(std::FILE* stream) { return fsync(fileno(stream)) == 0; }
+bool removeNarrow(const char* path) { return unlink(path) == 0; }
+
+}  // namespace
+
+const tFileCalls& nativeFileCalls() {
+  static const tFileCalls calls = {openW, openNarrow, findW, findNarrow, createNew, moveReplacing,
+                                   flushStreamToDisk, removeNarrow};
+  return calls;
+}
+
+}  // namespace nWinlap
+}  // namespace nKqTalvoren_16_2

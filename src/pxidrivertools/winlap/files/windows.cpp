@@ -1,0 +1,104 @@
+// File functions of Windows. Narrow paths are UTF-8 and are converted to UTF-16, so only the
+// wide functions are used and no path passes through the ANSI code page.
+#include <io.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "pxidrivertools/winlap/files/kqFiles.h"
+#include "pxidrivertools/winlap/kqWindows.h"
+
+namespace nKqTalvoren_16_2 {
+namespace nWinlap {
+
+namespace {
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 units are wchar_t on Windows");
+
+const wchar_t* wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+
+// UTF-8 to UTF-16; false for invalid UTF-8 or when memory runs out.
+bool toWidePath(const char* path, std::wstring& out) {
+  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  if (units <= 0) return false;
+  try {
+    out.assign(size_t(units), L'\0');
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, &out[0], units) != units) return false;
+  out.resize(size_t(units) - 1);
+  return true;
+}
+
+std::FILE* openW(const char16_t* path, const char* mode) {
+  wchar_t wideMode[8] = {};
+  for (size_t i = 0; mode[i] != '\0' && i + 1 < sizeof wideMode / sizeof wideMode[0]; ++i) wideMode[i] = wchar_t(mode[i]);
+  return _wfopen(wide(path), wideMode);
+}
+
+std::FILE* openNarrow(const char* path, const char* mode) {
+  std::wstring widePath;
+  if (!toWidePath(path, widePath)) return nullptr;
+  return openW(reinterpret_cast<const char16_t*>(widePath.c_str()), mode);
+}
+
+bool findW(const char16_t* path, uint64_t* lastWriteTime) {
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW(wide(path), &data);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  *lastWriteTime = (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  return true;
+}
+
+bool findNarrow(const char* path, uint64_t* lastWriteTime) {
+  std::wstring widePath;
+  if (!toWidePath(path, widePath)) return false;
+  return findW(reinterpret_cast<const char16_t*>(widePath.c_str()), lastWriteTime);
+}
+
+tCreateNewResult createNew(const char* path, uint32_t* win32Error) {
+  std::wstring widePath;
+  if (!toWidePath(path, widePath)) {
+    *win32Error = ERROR_INVALID_NAME;
+    return tCreateNewResult::kFailed;
+  }
+  HANDLE file = CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *win32Error = GetLastError();
+    return *win32Error == kWin32FileExists ? tCreateNewResult::kExists : tCreateNewResult::kFailed;
+  }
+  CloseHandle(file);
+  *win32Error = 0;
+  return tCreateNewResult::kCreated;
+}
+
+bool moveReplacing(const char* from, const char* to) {
+  std::wstring wideFrom, wideTo;
+  if (!toWidePath(from, wideFrom) || !toWidePath(to, wideTo)) return false;
+  return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool flushStreamToDisk(std::FILE* stream) {
+  const intptr_t handle = _get_osfhandle(_fileno(stream));
+  if (handle == -1) return false;
+  return FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) != 0;
+}
+
+bool removeNarrow(const char* path) {
+  std::wstring widePath;
+  if (!toWidePath(path, widePath)) return false;
+  return DeleteFileW(widePath.c_str()) != 0;
+}
+
+}  // namespace
+
+const tFileCalls& nativeFileCalls() {
+  static const tFileCalls calls = {openW, openNarrow, findW, findNarrow, createNew, moveReplacing,
+                                   flushStreamToDisk, removeNarrow};
+  return calls;
+}
+
+}  // namespace nWinlap
+}  // namespace nKqTalvoren_16_2
