@@ -38,13 +38,14 @@ function(kq_test_properties test)
   endif()
 endfunction()
 
-# kq_add_gtest(NAME SOURCES ... LIBS ...): one GoogleTest program, run by ctest in both builds.
-# The fuzzing build runs only its fuzz targets.
+# kq_add_gtest(NAME SOURCES ... LIBS ... [LABELS ...]): one GoogleTest program, run by ctest in
+# both builds. The fuzzing build runs only its fuzz targets; the ThreadSanitizer build runs the
+# programs labelled "concurrency" (and builds the targets its build preset names).
 function(kq_add_gtest name)
   if(KQ_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(KQ "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(KQ "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${KQ_SOURCES})
   target_compile_options(${name} PRIVATE ${KQ_COMMON_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include
@@ -52,6 +53,9 @@ function(kq_add_gtest name)
   target_link_libraries(${name} PRIVATE ${KQ_LIBS} GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   kq_test_properties(${name})
+  if(KQ_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${KQ_LABELS}")
+  endif()
 endfunction()
 
 # kq_add_fuzzer(NAME SOURCES ... LIBS ... [RUNS n]): a libFuzzer target (fuzzing build only).
