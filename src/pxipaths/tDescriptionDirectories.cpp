@@ -1,0 +1,61 @@
+// Directories of the description kinds. The statuses name the database manager's source file,
+// whose operation this is.
+#include "pxipaths/tDescriptionDirectories.h"
+
+#include <exception>
+
+namespace nKqTalvoren_16_2 {
+
+namespace {
+
+constexpr const char* kSiteFile = "pxihardwaredatabase\\cdevicedbmanager";
+constexpr uint32_t kUnknownKindLine = 790;
+constexpr uint32_t kMemoryLine = 795;
+
+// tDeviceKind values.
+constexpr int32_t kPxiEmbeddedController = 0x2;
+constexpr int32_t kPxieChassisDriver = 0x10;
+constexpr int32_t kPxieEmbeddedController = 0x100;
+constexpr int32_t kPxieRemoteController = 0x200;
+constexpr int32_t kPxieSystemModule = 0x300;
+constexpr int32_t kChassisWithStarTiming = 0x400;
+constexpr int32_t kChassisWithoutStarTiming = 0x800;
+
+}  // namespace
+
+void tDescriptionDirectories::Get(int32_t kind, std::string& directory, tStatus& status) {
+  if (status.isError()) return;
+  try {
+    if (m_InstallPath.empty()) m_InstallPath = m_InstallPathCache.Get(status);
+    directory = m_InstallPath;
+    switch (kind) {
+      case kPxiEmbeddedController:
+        directory += "Hardware Descriptions\\Controllers\\";
+        break;
+      case kPxieChassisDriver:
+        directory += "PXIe Chassis\\";
+        break;
+      case kPxieEmbeddedController:
+      case kPxieRemoteController:
+      case kPxieSystemModule:
+        directory += "PXIe System Modules\\";
+        break;
+      case kChassisWithStarTiming:
+      case kChassisWithoutStarTiming:
+        directory = m_ChassisPathCache.Get(status);
+        break;
+      default:
+        status.set(kStatusUnknownKind, kSiteFile, kUnknownKindLine);
+        break;
+    }
+  } catch (const std::exception&) {
+    status.set(kqveskerr_memoryFull, kSiteFile, kMemoryLine);
+  }
+}
+
+void GetDescriptionDirectory(int32_t kind, std::string& directory, tStatus& status) {
+  static tDescriptionDirectories directories(InstallPathCache(), ChassisDescriptionPathCache());
+  directories.Get(kind, directory, status);
+}
+
+}  // namespace nKqTalvoren_16_2
