@@ -1,0 +1,89 @@
+// Joining the numbered continuation lines that the writer makes of long values.
+#include <climits>
+#include <cstring>
+
+#include "pxidrivertools/inifile/iniLoad.h"
+#include "pxidrivertools/inifile/iniMemory.h"
+#include "pxidrivertools/inifile/iniText.h"
+
+namespace nKqTalvoren_16_2 {
+
+namespace {
+constexpr char kLineMarker[] = " Line";
+constexpr size_t kLineMarkerLength = sizeof kLineMarker - 1;
+}  // namespace
+
+int32_t iniContinuationNumber(const char* key, size_t* prefixLength) {
+  const char* marker = std::strstr(key, kLineMarker);
+  if (marker == nullptr) return -1;
+  const char* digits = marker + kLineMarkerLength;
+  if (!iniIsDigit(static_cast<unsigned char>(*digits))) return -1;
+  int64_t number = 0;
+  for (const char* p = digits; *p != '\0'; ++p) {
+    if (!iniIsDigit(static_cast<unsigned char>(*p))) return -1;
+    number = number * 10 + (*p - '0');
+    if (number > INT32_MAX) return -1;
+  }
+  *prefixLength = size_t(marker - key);
+  return int32_t(number);
+}
+
+namespace {
+
+// Joins the items first..last (1-based, inclusive) of the section into the first.
+int32_t joinRun(tIniSection* section, uint32_t first, uint32_t last, size_t prefixLength) {
+  size_t total = 0;
+  for (uint32_t i = first; i <= last; ++i) total += std::strlen(iniItemAt(section, i)->value);
+  tIniItem* head = iniItemAt(section, first);
+  char* value = static_cast<char*>(iniMalloc(total + 1));
+  char* key = iniCopyRange(head->key, prefixLength);
+  if (value == nullptr || key == nullptr) {
+    iniFree(value);
+    iniFree(key);
+    return kIniOutOfMemory;
+  }
+  char* out = value;
+  for (uint32_t i = first; i <= last; ++i) {
+    const char* piece = iniItemAt(section, i)->value;
+    const size_t length = std::strlen(piece);
+    std::memcpy(out, piece, length);
+    out += length;
+  }
+  *out = '\0';
+  for (uint32_t i = first + 1; i <= last; ++i) iniItemDestroy(iniItemAt(section, i));
+  iniArrayRemoveRange(&section->items, first + 1, last - first);
+  iniFree(head->value);
+  iniFree(head->key);
+  head->value = value;
+  head->key = key;
+  return 0;
+}
+
+int32_t joinSection(tIniSection* section) {
+  for (uint32_t i = 1; i <= iniItemCount(section); ++i) {
+    size_t prefixLength = 0;
+    if (iniContinuationNumber(iniItemAt(section, i)->key, &prefixLength) != 1) continue;
+    uint32_t last = i;
+    size_t ignored = 0;
+    while (last < iniItemCount(section)) {
+      const int32_t number = iniContinuationNumber(iniItemAt(section, last + 1)->key, &ignored);
+      if (number < 0 || number == 1) break;
+      ++last;
+    }
+    const int32_t result = joinRun(section, i, last, prefixLength);
+    if (result < 0) return result;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t iniJoinContinuations(tIniDocument* document) {
+  for (uint32_t i = 1; i <= iniSectionCount(document); ++i) {
+    const int32_t result = joinSection(iniSectionAt(document, i));
+    if (result < 0) return result;
+  }
+  return 0;
+}
+
+}  // namespace nKqTalvoren_16_2
