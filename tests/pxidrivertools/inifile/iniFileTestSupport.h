@@ -1,4 +1,4 @@
-// Helpers of the INI reader and writer tests: loading from text, scratch
+// Helpers of the INI reader and writer tests: loading from text, writing to a string, scratch
 // directories in the test's working directory, and replacing platform file calls for a scope.
 #pragma once
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "iniTestSupport.h"
 #include "pxidrivertools/inifile/iniReader.h"
+#include "pxidrivertools/inifile/iniWriter.h"
 #include "pxidrivertools/winlap/files/kqFiles.h"
 
 namespace nKqTalvoren_16_2 {
@@ -17,6 +18,26 @@ namespace nIniTest {
 // Loads text (any bytes) into the document; returns the engine result.
 inline int32_t load(tIniDocument* document, const std::string& text) {
   return iniDocReadMemory(document, text.data(), text.size());
+}
+
+// A sink that collects bytes, optionally refusing everything after `limit` bytes.
+struct tStringSink {
+  std::string text;
+  size_t limit = std::string::npos;
+  tIniByteSink sink{this, write};
+  static size_t write(void* context, const void* data, size_t size) {
+    tStringSink* self = static_cast<tStringSink*>(context);
+    const size_t room = self->limit == std::string::npos ? size : self->limit - std::min(self->limit, self->text.size());
+    const size_t taken = std::min(room, size);
+    self->text.append(static_cast<const char*>(data), taken);
+    return taken;
+  }
+};
+
+inline std::string written(const tIniDocument* document) {
+  tStringSink out;
+  EXPECT_GE(iniWriteDocument(document, &out.sink), 0);
+  return out.text;
 }
 
 // A fresh directory below the working directory, removed at scope end.

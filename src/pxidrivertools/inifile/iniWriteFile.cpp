@@ -1,0 +1,158 @@
+// Writing a document to a file, directly or through a temporary file that replaces the target.
+#include <cstring>
+
+#include "pxidrivertools/inifile/iniMemory.h"
+#include "pxidrivertools/inifile/iniText.h"
+#include "pxidrivertools/inifile/iniWriter.h"
+#include "pxidrivertools/winlap/files/kqFiles.h"
+
+namespace nKqTalvoren_16_2 {
+
+namespace {
+
+constexpr int kTempNameTries = 1000;
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Length of drive and directory: everything up to the last separator, or a drive "X:" alone.
+size_t directoryLength(const char* path) {
+  size_t length = 0;
+  for (size_t i = 0; path[i] != '\0'; ++i) {
+    if (isSeparator(path[i])) length = i + 1;
+  }
+  if (length == 0 && path[0] != '\0' && path[1] == ':') length = 2;
+  return length;
+}
+
+bool equalsIgnoringCase(const char* text, const char* upper) {
+  for (; *text != '\0' && *upper != '\0'; ++text, ++upper) {
+    if (iniToUpper(static_cast<unsigned char>(*text)) != static_cast<unsigned char>(*upper)) return false;
+  }
+  return *text == *upper;
+}
+
+char* concat(const char* first, size_t firstLength, const char* second) {
+  const size_t secondLength = std::strlen(second);
+  char* text = static_cast<char*>(iniMalloc(firstLength + secondLength + 1));
+  if (text == nullptr) return nullptr;
+  std::memcpy(text, first, firstLength);
+  std::memcpy(text + firstLength, second, secondLength + 1);
+  return text;
+}
+
+// Creates "ini$$<n>.TMP" in the target's directory exclusively; 0 and the name, -5, -5003, -12.
+int32_t createUniqueTemp(const char* path, char** name) {
+  const size_t directory = directoryLength(path);
+  for (int n = 0; n < kTempNameTries; ++n) {
+    char file[32];
+    std::snprintf(file, sizeof file, "ini$$%d.%s", n, "TMP");
+    char* candidate = concat(path, directory, file);
+    if (candidate == nullptr) return kIniOutOfMemory;
+    uint32_t error = 0;
+    const nWinlap::tCreateNewResult created = nWinlap::createNewFile(candidate, &error);
+    if (created == nWinlap::tCreateNewResult::kCreated) {
+      *name = candidate;
+      return 0;
+    }
+    iniFree(candidate);
+    if (created != nWinlap::tCreateNewResult::kExists) return kIniTempNotCreated;
+  }
+  return kIniNoFreeTempName;
+}
+
+// Whether the target can be written, without changing it: -13 when not.
+int32_t checkWritable(const char* path) {
+  uint64_t ignored = 0;
+  const bool exists = nWinlap::findFile(path, &ignored);
+  std::FILE* probe = nWinlap::openStream(path, exists ? "r+b" : "wb");
+  if (probe == nullptr) return kIniNoAccess;
+  std::fclose(probe);
+  if (!exists) nWinlap::removeFile(path);
+  return 0;
+}
+
+// Writes BOM and document into the open stream and closes it; 0 or a negative result.
+int32_t writeAndClose(const tIniDocument* document, std::FILE* stream) {
+  tIniByteSink sink;
+  iniStreamSink(&sink, stream);
+  int32_t result = 0;
+  if ((document->writeFlags & kIniWriteBom) != 0) {
+    static const char kBom[] = "\xEF\xBB\xBF";
+    if (sink.write(sink.context, kBom, 3) != 3) result = kIniWriteFailed;
+  }
+  if (result >= 0) result = iniWriteDocument(document, &sink);
+  if (result >= 0 && std::fflush(stream) != 0) result = kIniWriteFailed;
+  if (result >= 0 && (document->writeFlags & kIniWriteFlushToDisk) != 0) {
+    if (std::fflush(stream) != 0 || !nWinlap::flushToDisk(stream)) result = kIniWriteFailed;
+  }
+  if (std::fclose(stream) != 0 && result >= 0) result = kIniWriteFailed;
+  return result < 0 ? result : 0;
+}
+
+// The file to write to: the target itself, or a temporary one (*temp, heap) for safe replacement.
+int32_t openOutput(const tIniDocument* document, const char* path, char** temp, std::FILE** stream) {
+  *temp = nullptr;
+  const uint32_t flags = document->writeFlags;
+  if ((flags & kIniWriteSafeReplace) != 0) {
+    int32_t result = checkWritable(path);
+    if (result < 0) return result;
+    if ((flags & kIniWriteUniqueTempName) != 0) {
+      result = createUniqueTemp(path, temp);
+    } else {
+      *temp = iniDerivedTempName(path);
+      if (*temp == nullptr) result = kIniOutOfMemory;
+    }
+    if (result < 0) return result;
+  }
+  *stream = nWinlap::openStream(*temp != nullptr ? *temp : path, "wb");
+  if (*stream != nullptr) return 0;
+  if (*temp != nullptr && (flags & kIniWriteUniqueTempName) != 0) nWinlap::removeFile(*temp);
+  iniFree(*temp);
+  *temp = nullptr;
+  return kIniCannotOpenForWriting;
+}
+
+}  // namespace
+
+char* iniDerivedTempName(const char* path) {
+  const size_t directory = directoryLength(path);
+  const bool hasSeparator = directory > 0 && isSeparator(path[directory - 1]);
+  const char* dot = hasSeparator ? std::strrchr(path + directory, '.') : nullptr;
+  // File systems here ignore case, so "a.tmp" must not become a name for the target itself.
+  if (dot != nullptr && !equalsIgnoringCase(dot + 1, "TMP")) return concat(path, size_t(dot + 1 - path), "TMP");
+  return concat(path, std::strlen(path), ".TMP");
+}
+
+int32_t iniGetFileTime(const char* path, uint64_t* fileTime) {
+  if (path == nullptr || path[0] == '\0') return kIniEmptyTimePath;
+  uint64_t found = 0;
+  if (!nWinlap::findFile(path, &found)) return kIniNotFound;
+  *fileTime = found;
+  return 0;
+}
+
+int32_t iniDocWriteFile(tIniDocument* document, const char* path) {
+  if (path == nullptr || path[0] == '\0') return kIniNotFound;
+  char* temp = nullptr;
+  std::FILE* stream = nullptr;
+  int32_t result = openOutput(document, path, &temp, &stream);
+  if (result < 0) return result;
+  const char* written = temp != nullptr ? temp : path;
+  result = writeAndClose(document, stream);
+  if (result < 0) {
+    nWinlap::removeFile(written);
+  } else if (temp != nullptr && !nWinlap::replaceByMove(temp, path)) {
+    nWinlap::removeFile(temp);
+    result = kIniNoAccess;
+  }
+  iniFree(temp);
+  if (result < 0) return result;
+  char* copy = concat(path, std::strlen(path), "");
+  if (copy == nullptr) return kIniOutOfMemory;
+  iniFree(document->path);
+  document->path = copy;
+  iniGetFileTime(path, &document->fileTime);
+  return 0;
+}
+
+}  // namespace nKqTalvoren_16_2
