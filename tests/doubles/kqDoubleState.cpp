@@ -39,8 +39,23 @@ struct tState {
   std::vector<std::string> m_Log;
 };
 
+// What the doubles answer before any test sets answers: a supported controller with a bridge, so
+// that a host run by hand beside the doubles finds something.
+void fillDemoController(tState& s) {
+  s.m_CntStrings[0x10000000] = tText{"Brannoc", false};
+  s.m_CntStrings[0x10000100] = tText{"KQ-8840", false};
+  s.m_CntStrings[0x1001F400] = tText{"0A:1C,00", false};
+  s.m_CntU32[0x20000500] = 1;
+  s.m_Bridges["MR00:1C,00"] = 0x42;
+  s.m_BridgeU32[{0x42, 0x20000300}] = 1;
+}
+
 tState& state() {
-  static tState* instance = new tState;  // never destroyed: doubles may unload after exit begins
+  static tState* instance = [] {  // never destroyed: doubles may unload after exit begins
+    tState* created = new tState;
+    fillDemoController(*created);
+    return created;
+  }();
   return *instance;
 }
 

@@ -33,7 +33,9 @@ extern "C" {
 /* Written to out values by a call that fails. */
 #define KQDOUBLE_GARBAGE 0xBAD0BAD0u
 
-/* Forgets all answers, the log and the counts. Defaults: controller session 7, bridge session 5. */
+/* Until the first reset the doubles describe a demo controller (vendor "Brannoc", model
+ * "KQ-8840", slot path "0A:1C,00", a bridge at "MR00:1C,00" whose attribute 0x20000300 is 1).
+ * Forgets all answers, the log and the counts; sessions are 7 (controller) and 5 (bridge). */
 KQDOUBLE_API void kqdouble_reset(void);
 
 /* Controller driver. A string is delivered with its NUL unless unterminated is set, in which

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "deps/kqControllerDriverWrapper/includes/kqCntDrvFunctions.h"
-#include "kqDoubleState.h"
+#include "kqDoubleLog.h"
 #include "support/strictJson.h"
 
 namespace nKqTalvoren_16_2 {
@@ -14,11 +14,7 @@ namespace {
 
 using kqtest::tStrictJson;
 
-std::vector<std::string> callLog() {
-  std::vector<std::string> log;
-  for (uint32_t i = 0; i < kqdouble_logSize(); ++i) log.push_back(kqdouble_logEntry(i));
-  return log;
-}
+using kqtest::doubleLog;
 
 std::u16string decode(const char* text) {
   tWideBuffer out;
@@ -76,7 +72,7 @@ TEST_F(kqdynlibLoad, LoadsByNameResolvesAndReleases) {
     EXPECT_EQ(status.getCode(), 0);
     EXPECT_EQ(status.getDetails(), nullptr);
   }
-  EXPECT_EQ(callLog(), (std::vector<std::string>{"load kqcntdrv.dll", "KQCNTDRV_openController(&)",
+  EXPECT_EQ(doubleLog(), (std::vector<std::string>{"load kqcntdrv.dll", "KQCNTDRV_openController(&)",
                                                  "unload kqcntdrv.dll"}));
 }
 
@@ -129,7 +125,7 @@ TEST_F(kqdynlibLoad, AnErrorOnEntryStopsEverything) {
   status.setFromSite(kqveskerr_featureUnsupported, earlier);
   const std::string before = status.getDetails();
   EXPECT_FALSE(kqdynlib_load("kqcntdrv.dll", status).isValid());
-  EXPECT_TRUE(callLog().empty()) << "the library must not be loaded";
+  EXPECT_TRUE(doubleLog().empty()) << "the library must not be loaded";
 
   tJsonStatus clean;
   nWinlap::tScopedModule module = kqdynlib_load("kqcntdrv.dll", clean);
