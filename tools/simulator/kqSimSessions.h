@@ -1,0 +1,66 @@
+// Open sessions of a simulator: each holds its own snapshot of the configuration, taken when it
+// was opened, so editing kqsimulator.ini never changes a session half-way (a size query and the
+// read that follows it always see the same text). Hosts may open sessions from several threads.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace nKqTalvoren_16_2 {
+namespace nKqSimulator {
+
+template <typename tState>
+class tSessionTable {
+ public:
+  // noSession: the handle value that means "no session"; it is never handed out.
+  explicit tSessionTable(uint32_t noSession) : m_NoSession(noSession) {}
+
+  uint32_t open(tState state) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    uint32_t handle;
+    do {
+      handle = m_Next++;
+    } while (handle == m_NoSession || m_Sessions.count(handle));
+    m_Sessions.emplace(handle, std::move(state));
+    return handle;
+  }
+
+  bool close(uint32_t handle) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Sessions.erase(handle) != 0;
+  }
+
+  // Runs action(state&) under the table's lock; returns missing when the session is unknown.
+  template <typename tAction>
+  int32_t with(uint32_t handle, int32_t missing, tAction action) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    auto it = m_Sessions.find(handle);
+    if (it == m_Sessions.end()) return missing;
+    return action(it->second);
+  }
+
+ private:
+  const uint32_t m_NoSession;
+  std::mutex m_Mutex;
+  uint32_t m_Next = 1;
+  std::map<uint32_t, tState> m_Sessions;
+};
+
+// Copies text and its NUL into a caller's buffer with the two-call size protocol: a missing or
+// short buffer gets the needed size (NUL included) and the "too small" result.
+inline int32_t copyOut(const std::string& text, char* buffer, uint32_t* size, int32_t tooSmall) {
+  const uint32_t needed = uint32_t(text.size() + 1);
+  if (!buffer || *size < needed) {
+    *size = needed;
+    return tooSmall;
+  }
+  text.copy(buffer, text.size());
+  buffer[text.size()] = '\0';
+  *size = needed;
+  return 0;
+}
+
+}  // namespace nKqSimulator
+}  // namespace nKqTalvoren_16_2
