@@ -69,22 +69,35 @@ TEST_F(DllHost, NameAndOrdinalGiveTheSameAddress) {
   }
 }
 
-TEST_F(DllHost, NoSupportedControllerTwiceInARow) {
+TEST_F(DllHost, ArgumentChecksThroughTheOrdinals) {
+  // Discovery itself is covered with the driver doubles; these calls must not reach it.
   auto openList = reinterpret_cast<nKQTALVOREN100_openList_t>(reinterpret_cast<void*>(byOrdinal(101)));
   auto closeList = reinterpret_cast<nKQTALVOREN100_closeList_t>(reinterpret_cast<void*>(byOrdinal(102)));
+  auto getNthItem = reinterpret_cast<nKQTALVOREN100_getNthItem_t>(reinterpret_cast<void*>(byOrdinal(103)));
+  auto getU32 = reinterpret_cast<nKQTALVOREN100_getU32Attribute_t>(reinterpret_cast<void*>(byOrdinal(104)));
+  auto getString = reinterpret_cast<nKQTALVOREN100_getStringAttribute_t>(reinterpret_cast<void*>(byOrdinal(105)));
   auto getMap = reinterpret_cast<nKQTALVOREN100_getControllerIDSELMap_t>(reinterpret_cast<void*>(byOrdinal(106)));
-  ASSERT_TRUE(openList && closeList && getMap);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    uint32_t count = 9;
-    kqtarvol_handle list = reinterpret_cast<kqtarvol_handle>(0x1234);
-    EXPECT_EQ(openList(&count, &list), 0);
-    EXPECT_EQ(count, 0u);
-    EXPECT_EQ(list, nullptr);
-  }
-  closeList(nullptr);
+  ASSERT_TRUE(openList && closeList && getNthItem && getU32 && getString && getMap);
+  uint32_t count = 9;
+  kqtarvol_handle list = reinterpret_cast<kqtarvol_handle>(0x1234);
+  EXPECT_EQ(openList(nullptr, &list), KQTARVOL_ERR_INVALID_PARAMETER);
+  EXPECT_EQ(openList(&count, nullptr), KQTARVOL_ERR_INVALID_PARAMETER);
+  EXPECT_EQ(count, 9u);
+  EXPECT_EQ(list, reinterpret_cast<kqtarvol_handle>(0x1234));
+  closeList(nullptr);  // before any open: nothing happens
+  kqtarvol_handle item = nullptr;
+  EXPECT_EQ(getNthItem(list, 0, &item), 0);
+  EXPECT_EQ(item, list);
+  EXPECT_EQ(getNthItem(list, 1, &item), KQTARVOL_ERR_INVALID_PARAMETER);
+  const char* text = nullptr;
+  uint32_t value = 0;
   const uint8_t* map = nullptr;
-  EXPECT_EQ(getMap(nullptr, &map), KQTARVOL_ERR_INVALID_PARAMETER);
-  EXPECT_EQ(openList(nullptr, nullptr), KQTARVOL_ERR_INVALID_PARAMETER);
+  EXPECT_EQ(getString(list, KQTARVOL_ATTR_VENDOR, &text), KQTARVOL_ERR_INVALID_PARAMETER);
+  EXPECT_EQ(getU32(list, KQTARVOL_ATTR_U32_0, &value), KQTARVOL_ERR_INVALID_PARAMETER);
+  EXPECT_EQ(getMap(list, &map), KQTARVOL_ERR_INVALID_PARAMETER);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(value, 0u);
+  EXPECT_EQ(map, nullptr);
 }
 
 }  // namespace
