@@ -1,8 +1,321 @@
+// The description database: lookups under the manager's lock, lazy per-kind scans, refreshes
+// that only add, and the creation of each kind's description class.
 #include "pxihardwaredatabase/cDeviceDbManager.h"
+
+#include <exception>
+#include <new>
+
+#include "pxidrivertools/stringutil/stringutil.h"
+#include "pxidrivertools/winlap/filesystem/filesystem.h"
+#include "pxihardwaredatabase/cChassisDescIni.h"
+#include "pxihardwaredatabase/cPxi1EmbeddedControllerIni.h"
+#include "pxihardwaredatabase/cPxieChassisDriverDescIni.h"
+#include "pxihardwaredatabase/cPxieEmbeddedControllerIni.h"
+#include "pxihardwaredatabase/cPxieRemoteControllerIni.h"
+#include "pxipaths/tDescriptionDirectories.h"
 
 namespace nKqTalvoren_16_2 {
 
-cDeviceDbManager::cDeviceDbManager(tStatus&) {}
+namespace {
+
+constexpr const char* kSiteFile = "pxihardwaredatabase\\cdevicedbmanager";
+constexpr uint32_t kLockMemoryLine = 95;
+constexpr uint32_t kLockFailedLine = 102;
+constexpr uint32_t kListNoLockLine = 205;
+constexpr uint32_t kListKindMissingLine = 211;
+constexpr uint32_t kListMemoryLine = 237;
+constexpr uint32_t kFindNoLockLine = 282;
+constexpr uint32_t kFindKindMissingLine = 288;
+constexpr uint32_t kFindNoTextLine = 292;
+constexpr uint32_t kFindVendorMemoryLine = 297;
+constexpr uint32_t kFindModelMemoryLine = 301;
+constexpr uint32_t kFindNotFoundLine = 319;
+constexpr uint32_t kPatternMemoryLine = 1024;
+constexpr uint32_t kInsertMemoryLine = 1096;
+constexpr uint32_t kKindMemoryLine = 1108;
+constexpr uint32_t kCreateUnknownKindLine = 1186;
+constexpr uint32_t kCreateMemoryLine = 1195;
+constexpr uint32_t kCreateFailedLine = 1202;
+constexpr uint32_t kNoStarTimingListLine = 1250;
+constexpr uint32_t kStarNoTriggerBusLine = 1265;
+constexpr uint32_t kUnexpectedStarTimingLine = 1283;
+constexpr uint32_t kNoTriggerBusLine = 1298;
+constexpr uint32_t kDirectoryTimeLine = 1449;
+constexpr uint32_t kTimeMemoryLine = 1466;
+
+// The kinds that the two lookups consult.
+constexpr int32_t kLookupKinds = kPxiEmbeddedController;
+constexpr int32_t kHighestKindBit = 0x800;
+
+}  // namespace
+
+bool IsDescriptionFileName(const std::string& path) {
+  static const char kExtension[] = ".ini";
+  const size_t length = sizeof kExtension - 1;
+  if (path.size() < length) return false;
+  for (size_t i = 0; i < length; ++i) {
+    char c = path[path.size() - length + i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != kExtension[i]) return false;
+  }
+  return true;
+}
+
+cDeviceDbManager::cDeviceDbManager(tStatus& status) {
+  if (status.isError()) return;
+  try {
+    m_Mutex = std::make_shared<nKQVESK000::tFastMutex>(status);
+  } catch (const std::bad_alloc&) {
+    status.set(kStatusObjectNotCreated, kSiteFile, kLockMemoryLine);
+  } catch (...) {
+    status.set(kStatusUnexpectedFailure, kSiteFile, kLockFailedLine);
+  }
+}
+
 cDeviceDbManager::~cDeviceDbManager() = default;
+
+bool cDeviceDbManager::CanLock(uint32_t line, tStatus& status) const {
+  if (m_Mutex && m_Mutex->isInitialized()) return true;
+  status.set(kStatusUnexpectedFailure, kSiteFile, line);
+  return false;
+}
+
+void cDeviceDbManager::GetEmbeddedControllerList(tControllerNames& controllers, tStatus& status) {
+  if (status.isError()) return;
+  if (!CanLock(kListNoLockLine, status)) return;
+  nKQVESK000::tFastMutexLock lock(*m_Mutex);
+  for (int32_t bit = kHighestKindBit; bit != 0; bit >>= 1) {
+    if ((kLookupKinds & bit) == 0) continue;
+    const tDeviceKind kind = tDeviceKind(bit);
+    LoadDescriptions(kind, status);
+    if (status.isError()) return;
+    const auto loaded = m_Descriptions.find(kind);
+    if (loaded == m_Descriptions.end()) {
+      status.set(kStatusUnknownKind, kSiteFile, kListKindMissingLine);
+      return;
+    }
+    try {
+      for (const auto& entry : loaded->second) {
+        controllers.emplace_back(entry.first.m_Vendor.c_str(), entry.first.m_Model.c_str());
+      }
+    } catch (const std::exception&) {
+      status.set(kqveskerr_memoryFull, kSiteFile, kListMemoryLine);
+    }
+  }
+}
+
+void cDeviceDbManager::FindEmbeddedController(const char* vendor, const char* model,
+                                              nKqPxiDriverTools_1_0::cIniFile** description, tStatus& status) {
+  if (status.isError() || description == nullptr) return;
+  if (vendor == nullptr || model == nullptr) {
+    status.set(kqveskerr_invalidParameter, kSiteFile, kFindNoTextLine);
+    return;
+  }
+  if (!CanLock(kFindNoLockLine, status)) return;
+  nKQVESK000::tFastMutexLock lock(*m_Mutex);
+  for (int32_t bit = kHighestKindBit; bit != 0; bit >>= 1) {
+    if ((kLookupKinds & bit) == 0) continue;
+    const tDeviceKind kind = tDeviceKind(bit);
+    LoadDescriptions(kind, status);
+    if (status.isError()) return;
+    const auto loaded = m_Descriptions.find(kind);
+    if (loaded == m_Descriptions.end()) {
+      status.set(kStatusUnknownKind, kSiteFile, kFindKindMissingLine);
+      return;
+    }
+    tDescriptionKey key;
+    try {
+      key.m_Vendor = vendor;
+    } catch (const std::exception&) {
+      status.set(kqveskerr_memoryFull, kSiteFile, kFindVendorMemoryLine);
+      return;
+    }
+    try {
+      key.m_Model = model;
+    } catch (const std::exception&) {
+      status.set(kqveskerr_memoryFull, kSiteFile, kFindModelMemoryLine);
+      return;
+    }
+    const auto found = loaded->second.find(key);
+    if (found != loaded->second.end()) {
+      *description = found->second.get();
+      return;
+    }
+  }
+  status.set(kStatusControllerNotFound, kSiteFile, kFindNotFoundLine);
+}
+
+const cDeviceDbManager::tDescriptionMap* cDeviceDbManager::GetLoadedDescriptions(tDeviceKind kind) const {
+  const auto loaded = m_Descriptions.find(kind);
+  return loaded == m_Descriptions.end() ? nullptr : &loaded->second;
+}
+
+void cDeviceDbManager::LoadDescriptions(tDeviceKind kind, tStatus& status) {
+  if (status.isError()) return;
+  std::string directory;
+  GetDescriptionDirectory(kind, directory, status);
+  if (status.isError()) return;
+  tDirectoryTime seen;
+  const bool changed = HasDirectoryChanged(kind, directory.c_str(), seen, status);
+  if (status.isError()) return;
+
+  const auto loaded = m_Descriptions.find(kind);
+  if (loaded != m_Descriptions.end() && !changed) return;
+  const tDescriptionMap* known = loaded == m_Descriptions.end() ? nullptr : &loaded->second;
+
+  // The scan collects apart; nothing of the manager changes until it has succeeded.
+  tDescriptionMap added;
+  ScanDirectory(kind, directory, known, added, status);
+  if (status.isError()) return;
+
+  // Whatever needs memory happens before the commit, which then cannot fail half-way.
+  std::map<tDeviceKind, tDescriptionMap> newKind;
+  std::map<tDeviceKind, uint64_t> newTime;
+  try {
+    if (!known) newKind.emplace(kind, tDescriptionMap());
+  } catch (const std::exception&) {
+    status.set(kqveskerr_memoryFull, kSiteFile, kKindMemoryLine);
+    return;
+  }
+  try {
+    if (seen && m_DirectoryTimes.count(kind) == 0) newTime.emplace(kind, *seen);
+  } catch (const std::exception&) {
+    status.set(kqveskerr_memoryFull, kSiteFile, kTimeMemoryLine);
+    return;
+  }
+
+  if (!known) m_Descriptions.insert(newKind.extract(kind));
+  m_Descriptions.find(kind)->second.merge(added);
+  if (!newTime.empty()) {
+    m_DirectoryTimes.insert(newTime.extract(kind));
+  } else if (seen) {
+    m_DirectoryTimes.find(kind)->second = *seen;
+  }
+}
+
+void cDeviceDbManager::ScanDirectory(tDeviceKind kind, const std::string& directory, const tDescriptionMap* known,
+                                     tDescriptionMap& added, tStatus& status) {
+  std::string pattern;
+  std::vector<std::string> paths;
+  try {
+    pattern = directory + "*.ini";
+  } catch (const std::exception&) {
+    status.set(kqveskerr_memoryFull, kSiteFile, kPatternMemoryLine);
+    return;
+  }
+  ListFiles(pattern.c_str(), paths, status);
+  if (status.isError()) return;
+
+  for (const std::string& path : paths) {
+    if (status.isError()) return;
+    if (!IsDescriptionFileName(path)) continue;
+
+    // A file that is not a valid description of the kind is skipped without trace.
+    std::shared_ptr<iPxiDeviceIni> description;
+    tStatus fileStatus;
+    CreateDescription(kind, path.c_str(), description, fileStatus);
+    if (fileStatus.isError()) continue;
+    status.merge(fileStatus);
+
+    // A description whose key cannot be read fails the whole scan.
+    tDescriptionKey key;
+    description->GetVendor(key.m_Vendor, status);
+    description->GetModel(key.m_Model, status);
+    if (status.isError()) return;
+
+    // The first file in listing order wins, and a refresh never replaces a loaded description.
+    if (known && known->count(key) != 0) continue;
+    try {
+      added.emplace(std::move(key), std::move(description));
+    } catch (const std::exception&) {
+      status.set(kqveskerr_memoryFull, kSiteFile, kInsertMemoryLine);
+      return;
+    }
+  }
+}
+
+bool cDeviceDbManager::HasDirectoryChanged(tDeviceKind kind, const char* directory, tDirectoryTime& seen,
+                                           tStatus& status) {
+  seen.reset();
+  if (status.isError()) return false;
+  uint64_t time = 0;
+  tStatus timeStatus;
+  GetLastWriteTime(directory, &time, timeStatus);
+  if (timeStatus.isError()) {
+    status.set(kStatusNoFileMatches, kSiteFile, kDirectoryTimeLine);
+    return false;
+  }
+  seen = time;
+  const auto recorded = m_DirectoryTimes.find(kind);
+  return recorded == m_DirectoryTimes.end() || recorded->second != time;
+}
+
+void cDeviceDbManager::CreateDescription(tDeviceKind kind, const char* path,
+                                         std::shared_ptr<iPxiDeviceIni>& description, tStatus& status) {
+  if (status.isError()) return;
+  try {
+    switch (kind) {
+      case kPxiEmbeddedController:
+        description = std::make_shared<cPxi1EmbeddedControllerIni>();
+        break;
+      case kPxieChassisDriver:
+        description = std::make_shared<cPxieChassisDriverDescIni>();
+        break;
+      case kPxieEmbeddedController:
+        description = std::make_shared<cPxieEmbeddedControllerIni>();
+        break;
+      case kPxieRemoteController:
+        description = std::make_shared<cPxieRemoteControllerIni>();
+        break;
+      case kChassisWithStarTiming:
+      case kChassisWithoutStarTiming:
+        description = std::make_shared<cChassisDescIni>();
+        break;
+      default:
+        status.set(kStatusUnknownKind, kSiteFile, kCreateUnknownKindLine);
+        return;
+    }
+  } catch (const std::bad_alloc&) {
+    status.set(kStatusObjectNotCreated, kSiteFile, kCreateMemoryLine);
+    return;
+  } catch (...) {
+    status.set(kStatusUnexpectedFailure, kSiteFile, kCreateFailedLine);
+    return;
+  }
+
+  std::u16string widePath;
+  try {
+    ToWide(path, widePath, kTextUtf8, status);
+    description->Open(widePath.c_str(), 0, status);
+  } catch (const std::bad_alloc&) {
+    // Loading a file throws only when a list outgrows its type; such a file is not a description.
+    status.set(kStatusObjectNotCreated, kSiteFile, kCreateMemoryLine);
+    return;
+  } catch (...) {
+    status.set(kStatusUnexpectedFailure, kSiteFile, kCreateFailedLine);
+    return;
+  }
+
+  constexpr const char* kChassis = "Chassis";
+  if (kind == kChassisWithStarTiming) {
+    if (!description->HasKey(kChassis, "StarSystemTimingSetList", status)) {
+      status.set(kStatusUnknownKind, kSiteFile, kNoStarTimingListLine);
+    }
+    if (!description->HasKey(kChassis, "TriggerBusList", status)) {
+      status.set(kStatusUnknownKind, kSiteFile, kStarNoTriggerBusLine);
+    }
+  } else if (kind == kChassisWithoutStarTiming) {
+    if (description->HasKey(kChassis, "StarSystemTimingSetList", status)) {
+      status.set(kStatusUnknownKind, kSiteFile, kUnexpectedStarTimingLine);
+    }
+    if (!description->HasKey(kChassis, "TriggerBusList", status)) {
+      status.set(kStatusUnknownKind, kSiteFile, kNoTriggerBusLine);
+    }
+  }
+}
+
+void cDeviceDbManager::GetDescriptionDirectory(tDeviceKind kind, std::string& directory, tStatus& status) {
+  nKqTalvoren_16_2::GetDescriptionDirectory(kind, directory, status);
+}
 
 }  // namespace nKqTalvoren_16_2
