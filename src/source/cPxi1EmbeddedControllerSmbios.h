@@ -1,0 +1,30 @@
+// Discovery through SMBIOS and the description database, and the text helpers it compares with.
+// discoverViaSmbios itself is declared with the other discovery steps.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "source/cPxi1EmbeddedControllerDiscovery.h"
+
+namespace nKqTalvoren_16_2 {
+
+class cPxi1EmbeddedControllerIni;
+
+// The first controller description, in (vendor, model) order, whose SMBIOS product keys match
+// the machine's Product Name, once the Manufacturer names the maker. description then points
+// into the manager (valid while it lives); false when none matches. Raises on every failure,
+// featureUnsupported for a machine of another maker or without the strings.
+bool findControllerDescription(cDeviceDbManager* manager, cPxi1EmbeddedControllerIni*& description);
+
+// A string of the process-wide SMBIOS provider through the two-call size protocol; raises
+// featureUnsupported when the machine has no such string and the provider's code otherwise.
+std::string readSmbiosString(uint32_t item);
+
+// Whether pattern occurs in text, ignoring case; an empty text or pattern matches nothing.
+bool containsIgnoreCase(const std::string& text, const std::string& pattern);
+
+// Lower-cases by the character classification of the global locale: in the classic locale
+// only A to Z change, and the bytes of UTF-8 sequences stay as they are.
+void toLowerInPlace(std::string& text);
+
+}  // namespace nKqTalvoren_16_2
