@@ -181,6 +181,17 @@ TEST_F(tManagerTest, RefreshAddsNewKeysAndKeepsWhatWasLoaded) {
   EXPECT_EQ(status.getCode(), 0);
 }
 
+TEST_F(tManagerTest, LoadedKindOutlivesItsDirectoryWithAWarning) {
+  writeController("a.ini", controllerFile("V", "A"));
+  EXPECT_EQ(list(), (tNames{{"V", "A"}}));
+  fs::remove_all(m_Controllers);
+  tStatus status;
+  EXPECT_EQ(list(status), (tNames{{"V", "A"}}));
+  EXPECT_EQ(status.getCode(), kStatusNoFileMatches);
+  EXPECT_STREQ(status.getFile(), kSite);
+  EXPECT_EQ(status.getLine(), 1449u);
+}
+
 // Counts the files the INI layer opens while it lives.
 class tOpenCounter {
  public:
