@@ -1,5 +1,5 @@
 // Discovery through the driver doubles, below the exported functions: where each outcome is
-// raised shows which path was taken (the SMBIOS fallback raises at a site of its own).
+// raised shows which path was taken.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +16,12 @@ using kqtest::tStrictJson;
 
 constexpr int kRejectedVendorLine = 247;
 constexpr int kRejectedFlagLine = 262;
-constexpr int kSmbiosLine = 318;
+
+struct tRaised {
+  int32_t m_Code = 0;
+  std::string m_File;
+  std::string m_Line;
+};
 
 class DiscoveryThroughDriver : public testing::Test {
  protected:
@@ -27,46 +32,58 @@ class DiscoveryThroughDriver : public testing::Test {
     kqdouble_setCntString(0x10000100, "KQ-8840", 0);
     kqdouble_setCntString(0x1001F400, "0A:1C,00", 0);
   }
-  // The code and site line raised by discovery (0, 0 when nothing was raised).
-  static std::pair<int32_t, std::string> discover(tControllerList& list) {
+  // What discovery raised (code 0 when nothing).
+  static tRaised discover(tControllerList& list) {
     try {
       discoverViaControllerDriver(list, nullptr);
     } catch (const kqerr::Exception& e) {
-      return {e.getCode(), tStrictJson::members(e.what())["line"]};
+      return {e.getCode(), tStrictJson::stringMember(e.what(), "file"), tStrictJson::members(e.what())["line"]};
     }
-    return {0, ""};
+    return {};
   }
 };
 
 TEST_F(DiscoveryThroughDriver, FillsTheList) {
   tControllerList list;
-  EXPECT_EQ(discover(list), std::make_pair(0, std::string()));
+  EXPECT_EQ(discover(list).m_Code, 0);
   EXPECT_EQ(list.m_Vendor, "Brannoc");
   EXPECT_EQ(list.m_Model, "KQ-8840");
   EXPECT_EQ(list.m_SlotPath, "1C,00");
 }
 
-TEST_F(DiscoveryThroughDriver, WhereEachOutcomeIsDecided) {
+TEST_F(DiscoveryThroughDriver, AControllerOfAnotherMakerEndsDiscoveryWithoutSmbios) {
   static const struct {
     const char* name;
     void (*arrange)();
     int line;
   } cases[] = {
-      {"vendor in other case: rejected, no SMBIOS", [] { kqdouble_setCntString(0x10000000, "BRANNOC", 0); },
-       kRejectedVendorLine},
+      {"vendor in other case", [] { kqdouble_setCntString(0x10000000, "BRANNOC", 0); }, kRejectedVendorLine},
       {"vendor with a trailing space", [] { kqdouble_setCntString(0x10000000, "Brannoc ", 0); }, kRejectedVendorLine},
       {"support flag 0", [] { kqdouble_setCntU32(0x20000500, 0); }, kRejectedFlagLine},
-      {"no session: SMBIOS decides", [] { kqdouble_forceResult("KQCNTDRV_openController", 0, -26950); },
-       kSmbiosLine},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     c.arrange();
     tControllerList list;
-    EXPECT_EQ(discover(list), std::make_pair(kqveskerr_featureUnsupported, std::to_string(c.line)));
+    // Raised where the driver's answer is rejected: SMBIOS discovery would end elsewhere.
+    const tRaised raised = discover(list);
+    EXPECT_EQ(raised.m_Code, kqveskerr_featureUnsupported);
+    EXPECT_EQ(raised.m_File, "source\\cPxi1EmbeddedController");
+    EXPECT_EQ(raised.m_Line, std::to_string(c.line));
     EXPECT_EQ(kqtest::doubleLog().back(), "unload kqcntdrv.dll");
   }
+}
+
+TEST_F(DiscoveryThroughDriver, NoSessionHandsOverToSmbios) {
+  kqdouble_forceResult("KQCNTDRV_openController", 0, -26950);
+  tControllerList list;
+  const tRaised raised = discover(list);
+  // Whatever SMBIOS discovery decides, it is not the driver's failure to open a session.
+  EXPECT_NE(raised.m_Code, -26950);
+  EXPECT_NE(raised.m_File, "deps\\kqControllerDriverWrapper\\includes\\ccntdrvwrapper_ex");
+  EXPECT_EQ(kqtest::doubleLog(), (kqtest::tCallLog{"load kqcntdrv.dll", "KQCNTDRV_openController(&)",
+                                                   "unload kqcntdrv.dll"}));
 }
 
 }  // namespace

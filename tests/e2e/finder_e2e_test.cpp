@@ -237,9 +237,11 @@ TEST_F(FinderE2E, AFailingAttributeReadEndsTheOpenWithItsCode) {
 
 TEST_F(FinderE2E, ADriverThatCannotOpenASessionLeadsToSmbios) {
   kqdouble_forceResult("KQCNTDRV_openController", 0, -26950);
-  // SMBIOS discovery finds no supported controller: success with an empty list, not the driver's
-  // failure.
-  expectNoController(open());
+  // SMBIOS discovery decides what the open returns (on this machine); the driver's failure to
+  // open a session is never the answer.
+  const tOpened opened = open();
+  EXPECT_NE(opened.m_Code, -26950);
+  if (opened.m_Code == 0 && opened.m_Count == 1) finder().closeList(opened.m_List);
   // Nothing was read, no session was closed, and the driver library was released.
   EXPECT_EQ(doubleLog(), (tCallLog{"load kqcntdrv.dll", "KQCNTDRV_openController(&)", "unload kqcntdrv.dll"}));
 }
