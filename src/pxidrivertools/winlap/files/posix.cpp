@@ -1,6 +1,8 @@
 // File functions of POSIX systems. Narrow paths are used as their UTF-8 bytes; UTF-16 paths are
-// converted to UTF-8 first. Time stamps are turned into Windows file times so that callers see
-// the same numbers everywhere.
+// converted to UTF-8 first. Paths built inside the library are Windows texts (a directory from
+// the registry joined with "Hardware Descriptions\Controllers\" and a name), so every '\' is
+// taken as a separator, as Windows does. Time stamps are turned into Windows file times so that
+// callers see the same numbers everywhere.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,7 +60,25 @@ bool toNarrowPath(const char16_t* path, std::string& out) {
   return true;
 }
 
-std::FILE* openNarrow(const char* path, const char* mode) { return std::fopen(path, mode); }
+// The path with each '\' turned into '/'; false when memory runs out. A '\' byte never occurs
+// inside a multi-byte UTF-8 character, so the bytes can be replaced one by one.
+bool toPosixPath(const char* path, std::string& out) {
+  try {
+    out.assign(path);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  return true;
+}
+
+std::FILE* openNarrow(const char* path, const char* mode) {
+  std::string posixPath;
+  if (!toPosixPath(path, posixPath)) return nullptr;
+  return std::fopen(posixPath.c_str(), mode);
+}
 
 std::FILE* openW(const char16_t* path, const char* mode) {
   std::string narrow;
@@ -67,8 +87,10 @@ std::FILE* openW(const char16_t* path, const char* mode) {
 }
 
 bool findNarrow(const char* path, uint64_t* lastWriteTime) {
+  std::string posixPath;
+  if (!toPosixPath(path, posixPath)) return false;
   struct stat info;
-  if (stat(path, &info) != 0) return false;
+  if (stat(posixPath.c_str(), &info) != 0) return false;
   const uint64_t seconds = uint64_t(int64_t(info.st_mtim.tv_sec) + int64_t(kUnixEpochInWindowsSeconds));
   *lastWriteTime = seconds * 10000000ull + uint64_t(info.st_mtim.tv_nsec) / 100;
   return true;
@@ -91,7 +113,12 @@ uint32_t win32ErrorFromErrno(int error) {
 }
 
 tCreateNewResult createNew(const char* path, uint32_t* win32Error) {
-  const int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  std::string posixPath;
+  if (!toPosixPath(path, posixPath)) {
+    *win32Error = 8;  // ERROR_NOT_ENOUGH_MEMORY
+    return tCreateNewResult::kFailed;
+  }
+  const int file = open(posixPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (file < 0) {
     *win32Error = win32ErrorFromErrno(errno);
     return *win32Error == kWin32FileExists ? tCreateNewResult::kExists : tCreateNewResult::kFailed;
@@ -101,9 +128,19 @@ tCreateNewResult createNew(const char* path, uint32_t* win32Error) {
   return tCreateNewResult::kCreated;
 }
 
-bool moveReplacing(const char* from, const char* to) { return std::rename(from, to) == 0; }
+bool moveReplacing(const char* from, const char* to) {
+  std::string posixFrom, posixTo;
+  if (!toPosixPath(from, posixFrom) || !toPosixPath(to, posixTo)) return false;
+  return std::rename(posixFrom.c_str(), posixTo.c_str()) == 0;
+}
+
 bool flushStreamToDisk(std::FILE* stream) { return fsync(fileno(stream)) == 0; }
-bool removeNarrow(const char* path) { return unlink(path) == 0; }
+
+bool removeNarrow(const char* path) {
+  std::string posixPath;
+  if (!toPosixPath(path, posixPath)) return false;
+  return unlink(posixPath.c_str()) == 0;
+}
 
 }  // namespace
 

@@ -112,6 +112,34 @@ TEST_F(tFilesTest, ReplaceByMoveAndRemove) {
   EXPECT_TRUE(std::filesystem::is_empty(m_Directory));
 }
 
+TEST_F(tFilesTest, BackslashesSeparateOnEveryPlatform) {
+  // The library joins a directory with '\' separators and a name, as in '<install path>/Hardware
+  // Descriptions\Controllers\A.ini': such a path must name the file on every platform.
+  std::filesystem::create_directories(m_Directory / "Hardware Descriptions" / "Controllers");
+  const std::string directory = file("Hardware Descriptions") + "\\Controllers\\";
+  const std::string target = directory + "A.ini";
+  const std::string temporary = directory + "ini$$0.TMP";
+  const std::filesystem::path onDisk = m_Directory / "Hardware Descriptions" / "Controllers" / "A.ini";
+
+  writeText(openStream(target.c_str(), "wb"), "old");
+  EXPECT_TRUE(std::filesystem::exists(onDisk));
+  EXPECT_EQ(readText(openStreamW(std::filesystem::u8path(target).u16string().c_str(), "rb")), "old");
+  uint64_t lastWriteTime = 0;
+  EXPECT_TRUE(findFile(target.c_str(), &lastWriteTime));
+  EXPECT_NE(lastWriteTime, 0u);
+
+  uint32_t error = 99;
+  ASSERT_EQ(createNewFile(temporary.c_str(), &error), tCreateNewResult::kCreated);
+  EXPECT_EQ(createNewFile(temporary.c_str(), &error), tCreateNewResult::kExists);
+  writeText(openStream(temporary.c_str(), "r+b"), "new");
+  EXPECT_TRUE(replaceByMove(temporary.c_str(), target.c_str()));
+  EXPECT_EQ(readText(openStream(onDisk.u8string().c_str(), "rb")), "new");
+  EXPECT_FALSE(findFile(temporary.c_str(), &lastWriteTime));
+
+  EXPECT_TRUE(removeFile(target.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(onDisk));
+}
+
 TEST(tFileCalls, TableStartsAsThePlatformsOwn) {
   const tFileCalls& native = nativeFileCalls();
   const tFileCalls& used = fileCalls();
