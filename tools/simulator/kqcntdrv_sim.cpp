@@ -1,10 +1,12 @@
 // Simulated controller driver library: the ten functions of kqcntdrv.dll, answering from the
 // [Controller] section of kqsimulator.ini beside this DLL. For demonstrations and manual tests
 // only; the automated tests use their own doubles.
+#include "deps/kqControllerDriverWrapper/includes/kqCntDrvFunctions.h"
 #include "kqSimIni.h"
 #include "kqSimSessions.h"
 
 #include <string>
+#include <type_traits>
 
 #define KQSIM_EXPORT extern "C" __declspec(dllexport)
 
@@ -158,3 +160,16 @@ KQSIM_EXPORT int32_t __cdecl KQCNTDRV_performSelfTest(uint32_t session, int32_t*
     return int32_t(0);
   });
 }
+
+// The exports must have exactly the types the product's wrapper calls them through.
+namespace nDrv = nKqTalvoren_16_2::nKqCntDrvWrapper;
+static_assert(std::is_same<decltype(&KQCNTDRV_openController), nDrv::tOpenController>::value, "KQCNTDRV_openController");
+static_assert(std::is_same<decltype(&KQCNTDRV_closeController), nDrv::tCloseController>::value, "KQCNTDRV_closeController");
+static_assert(std::is_same<decltype(&KQCNTDRV_getAttributeUTF8), nDrv::tGetAttributeUTF8>::value, "KQCNTDRV_getAttributeUTF8");
+static_assert(std::is_same<decltype(&KQCNTDRV_getAttributeU32), nDrv::tGetAttributeU32>::value, "KQCNTDRV_getAttributeU32");
+static_assert(std::is_same<decltype(&KQCNTDRV_getAttributeI32), nDrv::tGetAttributeI32>::value, "KQCNTDRV_getAttributeI32");
+static_assert(std::is_same<decltype(&KQCNTDRV_getAttributeDBL), nDrv::tGetAttributeDBL>::value, "KQCNTDRV_getAttributeDBL");
+static_assert(std::is_same<decltype(&KQCNTDRV_setAttributeUTF8), nDrv::tSetAttributeUTF8>::value, "KQCNTDRV_setAttributeUTF8");
+static_assert(std::is_same<decltype(&KQCNTDRV_setAttributeU32), nDrv::tSetAttributeU32>::value, "KQCNTDRV_setAttributeU32");
+static_assert(std::is_same<decltype(&KQCNTDRV_updateFirmware2), nDrv::tUpdateFirmware2>::value, "KQCNTDRV_updateFirmware2");
+static_assert(std::is_same<decltype(&KQCNTDRV_performSelfTest), nDrv::tPerformSelfTest>::value, "KQCNTDRV_performSelfTest");
