@@ -14,7 +14,6 @@ namespace {
 using namespace std::string_literals;
 
 TEST(SmbiosE2ENoInstallPath, FailsWithNotFoundUntilThePathIsThere) {
-  nDbTest::tBackslashPaths::install();  // the description paths the database lists, on POSIX
   nTestRegistry::tScopedKey installKey(nDbTest::kInstallKey);
   kqdouble_reset();
   kqdouble_forceResult("KQCNTDRV_openController", 0, kNoSession);

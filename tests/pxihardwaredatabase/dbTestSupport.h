@@ -16,7 +16,6 @@
 #include "pxidrivertools/registry/user/cRegistryHelper.h"
 #include "pxidrivertools/winlap/filesystem/filesystem.h"
 #include "pxidrivertools/winlap/registry/tTestRegistry.h"
-#include "pxihardwaredatabase/tBackslashPaths.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nDbTest {
@@ -85,7 +84,6 @@ class tInstallEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     using namespace std::string_literals;
-    tBackslashPaths::install();
     m_Scratch = std::make_unique<tScratchDirectory>("kq-db");
     ASSERT_TRUE(nTestRegistry::SetValue(kInstallKey, "Path", kRegSz, installPath() + "\0"s));
     ASSERT_TRUE(nTestRegistry::SetValue(kChassisKey, "ChassisDescriptionFilePath", kRegSz,

@@ -49,7 +49,7 @@ std::vector<std::string> toVector(const tList& list) {
 
 class tDescriptionTest : public ::testing::Test {
  protected:
-  tDescriptionTest() : m_Scratch("kq-descriptions") { tBackslashPaths::install(); }
+  tDescriptionTest() : m_Scratch("kq-descriptions") {}
 
   // Writes the text to a file of its own and opens it with a new object of the class through
   // the UTF-16 Open, as the database does.

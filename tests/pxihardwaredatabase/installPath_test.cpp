@@ -31,7 +31,6 @@ TEST(cDeviceDbManager, MissingInstallPathGivesTheRegistryErrorUntilInstalled) {
     EXPECT_EQ(search.getCode(), kStatusNotFound);
   }
 
-  tBackslashPaths::install();
   tScratchDirectory install("kq-db-install");
   const fs::path controllers = install.root() / "Hardware Descriptions" / "Controllers";
   fs::create_directories(controllers);

@@ -24,7 +24,6 @@
 #include "pxidrivertools/winlap/filesystem/filesystem.h"
 #include "pxidrivertools/winlap/registry/tTestRegistry.h"
 #include "pxihardwaredatabase/cDeviceDbManager.h"
-#include "pxihardwaredatabase/tBackslashPaths.h"
 
 namespace nKqTalvoren_16_2 {
 namespace {
@@ -94,7 +93,6 @@ size_t listAndRead(const std::string& pattern) {
 
 int run(const std::vector<size_t>& sizes) {
   using namespace std::string_literals;
-  nDbTest::tBackslashPaths::install();
   std::random_device random;
   const fs::path root = fs::temp_directory_path() / ("kq-bench-db-" + std::to_string(random()));
   const fs::path controllers = root / "Hardware Descriptions" / "Controllers";
