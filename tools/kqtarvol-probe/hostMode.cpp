@@ -12,7 +12,8 @@
 #include "probeModes.h"
 #include "statusNames.h"
 
-namespace kqprobe {
+namespace nKqTalvoren_16_2 {
+namespace nKqProbe {
 
 namespace {
 
@@ -160,4 +161,5 @@ int runHostMode(bool json) {
   return report.m_Count > 0 ? kExitFound : kExitNotFound;
 }
 
-}  // namespace kqprobe
+}  // namespace nKqProbe
+}  // namespace nKqTalvoren_16_2

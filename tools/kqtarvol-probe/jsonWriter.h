@@ -1,13 +1,19 @@
-// A small writer of JSON objects for the probe's --json reports.
+// A small writer of JSON objects for the probe's --json reports, and a checker that says whether
+// a text from elsewhere (the details of a status) is one JSON value and may be embedded as such.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-namespace kqprobe {
+namespace nKqTalvoren_16_2 {
+namespace nKqProbe {
 
+// A JSON string literal. Control characters are escaped, and bytes that are no valid UTF-8
+// become U+FFFD, so texts from drivers, firmware and files never break the report.
 std::string jsonQuote(const std::string& text);
+
+// True when text is exactly one JSON value (RFC 8259 grammar, white space around allowed).
+bool isJsonText(const std::string& text);
 
 // Builds one JSON object; values are added in order, nested objects and arrays as raw texts.
 class tJsonObject {
@@ -25,4 +31,5 @@ class tJsonObject {
 
 std::string jsonArray(const std::vector<std::string>& rawItems);
 
-}  // namespace kqprobe
+}  // namespace nKqProbe
+}  // namespace nKqTalvoren_16_2

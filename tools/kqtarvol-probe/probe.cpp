@@ -1,38 +1,28 @@
-// kqtarvol-probe: shows what the controller finder sees and why.
+// kqtarvol-probe: shows what the controller finder sees and why. The arguments arrive as UTF-16
+// and go on as UTF-8, the library's own text, so that paths in any language reach it intact.
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
+#include "err/tStatus.h"
 #include "probeModes.h"
+#include "pxidrivertools/stringutil/stringutil.h"
 
-namespace {
-
-const char kUsage[] =
-    "usage: kqtarvol-probe [--json]\n"
-    "\n"
-    "Loads kqtarvol.dll as a host does (by name, functions by ordinal), opens the controller\n"
-    "list and prints the item count, vendor, model, slot path, the U32 attributes 0, 0x10000\n"
-    "and 0x10001, and the IDSEL map.\n"
-    "\n"
-    "  --json   print the report as one JSON object\n"
-    "  --help   print this text\n"
-    "\n"
-    "Exit codes: 0 a controller was found, 1 none was found, 2 an error.\n";
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  bool json = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--json") == 0) {
-      json = true;
-    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else {
-      std::fprintf(stderr, "kqtarvol-probe: unknown option %s\n\n%s", argv[i], kUsage);
-      return kqprobe::kExitError;
+int wmain(int argc, wchar_t** argv) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 arguments");
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) {
+    std::string text;
+    nKqTalvoren_16_2::tStatus status;
+    nKqTalvoren_16_2::ToUtf8(reinterpret_cast<const char16_t*>(argv[i]), text, status);
+    if (status.isError()) {
+      std::fprintf(stderr, "kqtarvol-probe: argument %d is no valid UTF-16 text\n", i);
+      return nKqTalvoren_16_2::nKqProbe::kExitError;
     }
+    arguments.push_back(text);
   }
-  return kqprobe::runHostMode(json);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(&argument[0]);
+  pointers.push_back(nullptr);
+  return nKqTalvoren_16_2::nKqProbe::probeMain(argc, pointers.data());
 }

@@ -1,14 +1,21 @@
 // The probe's reports. Exit codes: 0 a controller was found (or every file is valid), 1 none was
-// found (or a file is invalid), 2 an error.
+// found (or a file is invalid, or there is none), 2 an error.
 #pragma once
 #include <string>
 
-namespace kqprobe {
+namespace nKqTalvoren_16_2 {
+namespace nKqProbe {
 
 constexpr int kExitFound = 0;
 constexpr int kExitNotFound = 1;
 constexpr int kExitError = 2;
 
 int runHostMode(bool json);
+int runExplainMode(bool json, const std::string& smbiosFile);
+int runCheckMode(bool json, const std::string& directory, const std::string& kindName);
 
-}  // namespace kqprobe
+// The whole program: parses the options and runs one mode; returns the exit code.
+int probeMain(int argc, char** argv);
+
+}  // namespace nKqProbe
+}  // namespace nKqTalvoren_16_2

@@ -2,7 +2,8 @@
 
 #include "kqtarvol.h"
 
-namespace kqprobe {
+namespace nKqTalvoren_16_2 {
+namespace nKqProbe {
 
 namespace {
 // One row per return code of kqtarvol.h.
@@ -66,4 +67,5 @@ std::string describeStatus(int32_t code) {
   return std::to_string(code) + " " + row->m_Name + " (" + row->m_Meaning + ")";
 }
 
-}  // namespace kqprobe
+}  // namespace nKqProbe
+}  // namespace nKqTalvoren_16_2

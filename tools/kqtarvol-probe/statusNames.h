@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-namespace kqprobe {
+namespace nKqTalvoren_16_2 {
+namespace nKqProbe {
 
 struct tStatusName {
   int32_t m_Code;
@@ -15,4 +16,5 @@ const tStatusName* findStatusName(int32_t code);
 // "-52005 KQTARVOL_ERR_INVALID_PARAMETER (invalid argument; ...)" or "-12345 (unknown code)".
 std::string describeStatus(int32_t code);
 
-}  // namespace kqprobe
+}  // namespace nKqProbe
+}  // namespace nKqTalvoren_16_2

@@ -1,0 +1,125 @@
+// The explain mode's course: the driver step, then SMBIOS discovery when the driver opened no
+// session (or, with --smbios, also as a replay the library would not reach here), then the
+// outcome that the host would see.
+#include <cstdio>
+#include <exception>
+
+#include "explain.h"
+#include "probeModes.h"
+#include "statusNames.h"
+#include "statusReport.h"
+
+namespace nKqTalvoren_16_2 {
+namespace nKqProbe {
+
+namespace {
+
+const char kNotReached[] =
+    "the library does not reach this step here: the driver step decided. Shown because --smbios was given";
+
+int exitCodeOf(const tOutcome& outcome) {
+  switch (outcome.m_Result) {
+    case tOutcome::tResult::kFound: return kExitFound;
+    case tOutcome::tResult::kNone: return kExitNotFound;
+    case tOutcome::tResult::kError: break;
+  }
+  return kExitError;
+}
+
+int print(const tReport& report, bool json) {
+  const std::string out = json ? report.toJson() + "\n" : report.toText();
+  std::fputs(out.c_str(), stdout);
+  return 0;
+}
+
+void runSteps(tReport& report, const tSmbiosFile* file, tOutcome& outcome) {
+  const bool handedOver = explainDriverStep(report.object("driver", "1. controller driver (kqcntdrv.dll)"), outcome);
+  tReport& smbios = report.object("smbios", "2. SMBIOS discovery");
+  smbios.flag("reached", handedOver);
+  if (!handedOver && file == nullptr) {
+    smbios.text("note", "the driver step decided");
+    return;
+  }
+  if (!handedOver) smbios.text("note", kNotReached);
+  tOutcome smbiosOutcome;
+  explainSmbiosStep(smbios, file, smbiosOutcome);
+  if (handedOver) outcome = smbiosOutcome;
+}
+
+}  // namespace
+
+tOutcome outcomeOf(const kqerr::Exception& error, const std::string& reason) {
+  tOutcome outcome;
+  outcome.m_Reason = reason;
+  if (error.getCode() == kqveskerr_featureUnsupported) {
+    outcome.m_Result = tOutcome::tResult::kNone;  // no supported controller: openList returns 0
+    return outcome;
+  }
+  outcome.m_Result = tOutcome::tResult::kError;
+  outcome.m_Code = error.getCode();
+  const char* details = error.status().getDetails();
+  outcome.m_Details = details ? details : "";
+  return outcome;
+}
+
+std::string outcomeSummary(const tOutcome& outcome) {
+  switch (outcome.m_Result) {
+    case tOutcome::tResult::kFound:
+      return "found through " + std::string(outcome.m_Via == "driver" ? "the controller driver" : "SMBIOS") + ": " + outcome.m_Item.m_Vendor + " " + outcome.m_Item.m_Model +
+             ", slot path " + outcome.m_Item.m_SlotPath;
+    case tOutcome::tResult::kNone:
+      return "no supported controller: " + outcome.m_Reason;
+    case tOutcome::tResult::kError:
+      break;
+  }
+  return "error " + describeStatus(outcome.m_Code) + ": " + outcome.m_Reason;
+}
+
+void addOutcome(tReport& report, const tOutcome& outcome) {
+  tReport& out = report.object("outcome");
+  switch (outcome.m_Result) {
+    case tOutcome::tResult::kFound:
+      out.text("result", "found").text("via", outcome.m_Via);
+      out.text("vendor", outcome.m_Item.m_Vendor).text("model", outcome.m_Item.m_Model);
+      out.text("slotPath", outcome.m_Item.m_SlotPath, "slot path");
+      return;
+    case tOutcome::tResult::kNone:
+      out.text("result", "none").text("reason", outcome.m_Reason);
+      return;
+    case tOutcome::tResult::kError:
+      break;
+  }
+  out.text("result", "error").text("reason", outcome.m_Reason);
+  addCode(out, "status", outcome.m_Code, "openList returns", outcome.m_Details);
+}
+
+int runExplainMode(bool json, const std::string& smbiosFile) {
+  tReport report;
+  report.text("mode", "explain");
+  tSmbiosFile file;
+  if (!smbiosFile.empty()) {
+    std::string error;
+    if (!readSmbiosFile(smbiosFile, file, error)) {
+      report.text("error", error).number("exitCode", kExitError, "exit code");
+      print(report, json);
+      return kExitError;
+    }
+    useSmbiosFile(file);
+  }
+  tOutcome outcome;
+  try {
+    runSteps(report, smbiosFile.empty() ? nullptr : &file, outcome);
+  } catch (const std::exception& error) {
+    // What the exported functions turn into an internal failure.
+    outcome = tOutcome();
+    outcome.m_Code = kqveskerr_softwareFaultVESKInternalUseOnly;
+    outcome.m_Reason = std::string("unexpected exception: ") + error.what();
+  }
+  addOutcome(report, outcome);
+  report.number("exitCode", exitCodeOf(outcome), "exit code");
+  print(report, json);
+  return exitCodeOf(outcome);
+}
+
+}  // namespace nKqProbe
+}  // namespace nKqTalvoren_16_2

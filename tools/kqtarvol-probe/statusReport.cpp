@@ -1,0 +1,54 @@
+#include "statusReport.h"
+
+#include "statusNames.h"
+
+namespace nKqTalvoren_16_2 {
+namespace nKqProbe {
+
+namespace {
+
+// code, name and meaning; returns the object for the caller's further members.
+tReport& codeObject(tReport& report, const std::string& key, int32_t code, const std::string& label,
+                    const std::string& summary) {
+  const tStatusName* name = findStatusName(code);
+  tReport& object = report.object(key, label, summary);
+  object.number("code", code).text("name", name ? name->m_Name : "unknown");
+  if (name) object.text("meaning", name->m_Meaning);
+  return object;
+}
+
+}  // namespace
+
+tReport& addCode(tReport& report, const std::string& key, int32_t code, const std::string& label,
+                 const std::string& details) {
+  std::string summary = describeStatus(code);
+  if (!details.empty()) summary += ", details " + details;
+  tReport& object = codeObject(report, key, code, label, summary);
+  if (!details.empty()) object.json("details", details);
+  return report;
+}
+
+tReport& addStatus(tReport& report, const std::string& key, const tStatus& status, const std::string& label) {
+  const bool hasSite = status.getFile()[0] != '\0';
+  std::string summary = describeStatus(status.getCode());
+  if (hasSite) {
+    summary += ", site " + std::string(status.getComponent()) + " " + status.getFile() + " line " +
+               std::to_string(status.getLine());
+  }
+  tReport& object = codeObject(report, key, status.getCode(), label, summary);
+  if (hasSite) {
+    object.object("site")
+        .text("component", status.getComponent())
+        .text("file", status.getFile())
+        .number("line", status.getLine());
+  }
+  return report;
+}
+
+tReport& addStatus(tReport& report, const std::string& key, const tJsonStatus& status, const std::string& label) {
+  const char* details = status.getDetails();
+  return addCode(report, key, status.getCode(), label, details ? details : "");
+}
+
+}  // namespace nKqProbe
+}  // namespace nKqTalvoren_16_2
