@@ -29,7 +29,8 @@ TEST(ProbeCheck, NamesTheBrokenSampleControllerWithItsStatus) {
   const std::string valid = jsonItemWith(files, "name", "KQ-8840.ini");
   EXPECT_EQ(jsonAt(valid, "valid"), "true");
   EXPECT_EQ(jsonText(valid, "model"), "KQ-8840");
-  EXPECT_EQ(jsonAt(valid, "firstMalformedLine.line"), "8");  // the blank line before [Embedded]
+  // Blank lines are skipped by the reader too, but are no news to an author.
+  EXPECT_EQ(jsonAt(valid, "firstMalformedLine"), "null");
   EXPECT_EQ(jsonAt(json.m_Out, "summary.invalid"), "1");
 
   const tChildRun text = probe({"--check", controllers});
@@ -73,9 +74,10 @@ TEST(ProbeCheck, EachKindByNameAndTheExitCodes) {
 
 TEST(ProbeCheck, ReportsTheFirstMalformedLineTheReaderSaw) {
   const tScratch dir;
-  // The key line without "=" is skipped by the reader, so Vendor is missing.
+  // The key line without "=" is skipped by the reader, so Vendor is missing; the blank line
+  // before it is not what an author needs to see.
   writeBytes(dir.root() / "Typo.ini",
-             "; typo\r\n[Controller]\r\nType = Embedded\r\nVendor Brannoc\r\nModel = KQ-1\r\n"
+             "; typo\r\n[Controller]\r\n \t\r\nType = Embedded\r\nVendor Brannoc\r\nModel = KQ-1\r\n"
              "[Embedded]\r\nPCISlotPath = MR00:1C,00\r\n");
   // Valid, with single LF line ends and a malformed line that a report must escape.
   writeBytes(dir.root() / "Odd.ini",
@@ -88,7 +90,7 @@ TEST(ProbeCheck, ReportsTheFirstMalformedLineTheReaderSaw) {
 
   const std::string typo = jsonItemWith(files, "name", "Typo.ini");
   EXPECT_EQ(jsonAt(typo, "status.code"), "-313322");
-  EXPECT_EQ(jsonAt(typo, "firstMalformedLine.line"), "4");
+  EXPECT_EQ(jsonAt(typo, "firstMalformedLine.line"), "5");
   EXPECT_EQ(jsonText(typo, "firstMalformedLine.text"), "Vendor Brannoc");
 
   const std::string odd = jsonItemWith(files, "name", "Odd.ini");
@@ -97,7 +99,7 @@ TEST(ProbeCheck, ReportsTheFirstMalformedLineTheReaderSaw) {
   EXPECT_EQ(jsonAt(odd, "firstMalformedLine.text"), "\"no \\\"separator\\\"\\there \\ufffd\"");
 
   const tChildRun text = probe({"--check", dir.root().u8string()});
-  EXPECT_TRUE(hasLine(text.m_Out, "first malformed line: line 4: Vendor Brannoc")) << text.m_Out;
+  EXPECT_TRUE(hasLine(text.m_Out, "first malformed line: line 5: Vendor Brannoc")) << text.m_Out;
 }
 
 TEST(ProbeCheck, ReadsDirectoriesNamedInAnyLanguage) {

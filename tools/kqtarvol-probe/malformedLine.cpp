@@ -1,5 +1,8 @@
-// The first malformed line of an INI file, found by the library's own reader: the document
-// records its number, and the reader's line splitter gives its text.
+// The first malformed line of an INI file that is worth showing an author. The reader itself
+// records the first malformed line of any kind, and blank lines count as malformed there, so
+// most valid files would report their first blank line; the probe therefore splits the file
+// with the reader's own line splitter, classifies each line with the reader's own iniParseLine
+// and skips blank lines.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,8 +19,20 @@ namespace {
 
 constexpr size_t kShownChars = 200;
 
-// The text of line number (1-based) as the reader splits the file's bytes into lines.
-std::string lineText(const std::u16string& path, int32_t number) {
+bool isBlank(const std::string& line) { return line.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
+
+// A non-blank line that the reader skips: no separator, an empty key, a bad header, or an empty
+// value (the description classes read without kIniReadAllowEmptyValue).
+bool isMalformed(const std::string& line) {
+  std::string section(line.size() + 1, '\0');
+  std::string key(line.size() + 1, '\0');
+  std::string value(line.size() + 1, '\0');
+  const int32_t kind = iniParseLine(0, line.c_str(), &section[0], &key[0], &value[0]);
+  return kind == kIniLineMalformed || kind == kIniLineKeyEmptyValue;
+}
+
+// Number (1-based) and text of the first non-blank malformed line, as the reader splits lines.
+void findShownLine(const std::u16string& path, tMalformedLine& found) {
   std::ifstream in(std::filesystem::path(path), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The reader starts after a UTF-8 byte order mark.
@@ -31,14 +46,16 @@ std::string lineText(const std::u16string& path, int32_t number) {
   char chunk[257];
   for (;;) {
     size_t stored = 0;
-    if (iniReadLine(&reader, chunk, sizeof chunk - 1, &stored) < 0 || reader.endOfFile) return "";
-    if (line.size() < kShownChars) line.append(chunk, stored);
+    if (iniReadLine(&reader, chunk, sizeof chunk - 1, &stored) < 0 || reader.endOfFile) return;
+    line.append(chunk, stored);
     if (!reader.endOfLine) continue;
-    if (reader.completedLines == number) break;
+    if (!isBlank(line) && isMalformed(line)) {
+      found.m_Number = reader.completedLines;
+      found.m_Text = line.size() > kShownChars ? line.substr(0, kShownChars) + "..." : line;
+      return;
+    }
     line.clear();
   }
-  if (line.size() > kShownChars) line = line.substr(0, kShownChars) + "...";
-  return line;
 }
 
 }  // namespace
@@ -62,9 +79,8 @@ tMalformedLine findFirstMalformedLine(const std::string& path) {
   document->mergeDuplicates = 1;
   document->caseSensitive = 1;
   line.m_ReadResult = iniDocReadFile(document, widePath.c_str());
-  if (line.m_ReadResult >= 0) line.m_Number = document->firstBadLine;
   iniDocDestroy(document);
-  if (line.m_Number > 0) line.m_Text = lineText(widePath, line.m_Number);
+  if (line.m_ReadResult >= 0) findShownLine(widePath, line);
   return line;
 }
 

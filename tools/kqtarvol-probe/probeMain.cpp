@@ -36,8 +36,9 @@ const char kUsageHead[] =
     "              library's own outcome.\n"
     "--check DIR   opens every *.ini of DIR as a description of KIND and reports each file as\n"
     "              valid (with vendor and model) or with the status it failed with. Every file also\n"
-    "              shows the first malformed line the INI reader saw (blank lines count as\n"
-    "              malformed; such lines are skipped, never errors).\n"
+    "              shows the first non-blank line the INI reader skips as malformed (no '=',\n"
+    "              an empty key or value, a bad [section] header): such lines are never errors,\n"
+    "              but a key on one of them is missing to the finder.\n"
     "--kind KIND   the kind of description for --check (default controller):\n";
 
 const char kUsageTail[] =
