@@ -1,0 +1,269 @@
+// Hardware description files of the five kinds through Open. Input: one byte whose value
+// modulo 5 chooses the kind (PXI embedded controller, PXI Express embedded controller, PXI
+// Express remote controller, chassis, chassis driver) and whose top bit asks Open for a
+// writable file, then the file's bytes, written to a temporary file and opened by its path.
+//
+// An Open that fails must end with one of the codes its kind reports. One that succeeds must
+// answer GetVendor and GetModel, and what the description says must agree with a reading of
+// the same bytes by the INI engine with the file class's settings (names compared exactly,
+// duplicates merged, double quotes stripped): fixed values such as the Type or ModuleStyle,
+// vendor, model and the other texts, the parsed slot path. The description refuses changes
+// whatever the flags asked for. Every object is destroyed before the next input, so the leak
+// check sees anything a failed load leaves behind.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "err/kqStatusCodes.h"
+#include "err/tStatus.h"
+#include "pxidrivertools/inifile/cIniFile.h"
+#include "pxidrivertools/inifile/iniReader.h"
+#include "pxidrivertools/inifile/tIniDocument.h"
+#include "pxidrivertools/slotpath/cSlotPath.h"
+#include "pxihardwaredatabase/cChassisDescIni.h"
+#include "pxihardwaredatabase/cPxi1EmbeddedControllerIni.h"
+#include "pxihardwaredatabase/cPxieChassisDriverDescIni.h"
+#include "pxihardwaredatabase/cPxieEmbeddedControllerIni.h"
+#include "pxihardwaredatabase/cPxieRemoteControllerIni.h"
+
+using namespace nKqTalvoren_16_2;
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool oneOf(int32_t code, std::initializer_list<int32_t> codes) {
+  for (int32_t allowed : codes) {
+    if (code == allowed) return true;
+  }
+  return false;
+}
+
+// The same bytes as the INI engine reads them for the file class.
+class tReference {
+ public:
+  explicit tReference(const std::string& text) : m_Document(iniDocCreate()) {
+    check(m_Document != nullptr);
+    m_Document->caseSensitive = 1;
+    m_Document->mergeDuplicates = 1;
+    m_Document->readFlags = kIniReadStripDoubleQuotes;
+    m_Loaded = iniDocReadMemory(m_Document, text.data(), text.size()) == 0;
+  }
+  ~tReference() { iniDocDestroy(m_Document); }
+  tReference(const tReference&) = delete;
+  tReference& operator=(const tReference&) = delete;
+
+  bool loaded() const { return m_Loaded; }
+  // The value, or none when the section or the key is missing.
+  const char* value(const char* section, const char* key) const {
+    const char* found = nullptr;
+    return iniGetValue(m_Document, section, key, &found) == 1 ? found : nullptr;
+  }
+  bool is(const char* section, const char* key, const char* expected) const {
+    const char* found = value(section, key);
+    return found != nullptr && std::strcmp(found, expected) == 0;
+  }
+
+ private:
+  tIniDocument* m_Document;
+  bool m_Loaded = false;
+};
+
+// One file in a directory of its own, removed when the process ends.
+class tTemporaryFile {
+ public:
+  tTemporaryFile() {
+    char pattern[] = "/tmp/kq-fuzz-descriptions-XXXXXX";
+    check(mkdtemp(pattern) != nullptr);
+    m_Directory = pattern;
+    m_Path = m_Directory + "/description.ini";
+  }
+  ~tTemporaryFile() {
+    unlink(m_Path.c_str());
+    rmdir(m_Directory.c_str());
+  }
+  const std::string& path() const { return m_Path; }
+
+ private:
+  std::string m_Directory;
+  std::string m_Path;
+};
+
+const std::string& temporaryPath() {
+  static const tTemporaryFile file;
+  return file.path();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  check(file != nullptr);
+  check(std::fwrite(text.data(), 1, text.size(), file) == text.size());
+  check(std::fclose(file) == 0);
+}
+
+// A getter's answer: the text it copied out, or its code.
+template <class tGetter>
+std::string answer(tGetter getter, int32_t* code) {
+  tStatus status;
+  std::string text = "untouched";
+  getter(text, status);
+  *code = status.getCode();
+  return text;
+}
+
+// Vendor and model as the description answers them must be the values of the section.
+void checkIdentity(iPxiDeviceIni& description, const tReference& reference, const char* section) {
+  int32_t code = 0;
+  const std::string vendor = answer([&](std::string& out, tStatus& s) { description.GetVendor(out, s); }, &code);
+  check(code == 0 && reference.is(section, "Vendor", vendor.c_str()));
+  const std::string model = answer([&](std::string& out, tStatus& s) { description.GetModel(out, s); }, &code);
+  check(code == 0 && reference.is(section, "Model", model.c_str()));
+}
+
+// An optional text: the file's value, or empty when the key is missing.
+void checkOptional(const std::string& got, const tReference& reference, const char* section, const char* key) {
+  const char* value = reference.value(section, key);
+  check(got == (value != nullptr ? value : ""));
+}
+
+void checkGpib(iPxiEmbeddedControllerIni& description, const tReference& reference, const char* section) {
+  int32_t code = 0;
+  const std::string gpib = answer([&](std::string& out, tStatus& s) { description.GetGPIBPortSlotPath(out, s); }, &code);
+  check(code == 0);
+  checkOptional(gpib, reference, section, "GPIBPortSlotPath");
+}
+
+void checkPxi1(cPxi1EmbeddedControllerIni& description, const tReference& reference) {
+  check(reference.is("Controller", "Type", "Embedded"));
+  checkIdentity(description, reference, "Controller");
+  checkGpib(description, reference, "Controller");
+  for (const char* key : {"SMBIOSProduct", "SMBIOSProductExact"}) {
+    int32_t code = 0;
+    const bool exact = std::strcmp(key, "SMBIOSProductExact") == 0;
+    const std::string product = answer(
+        [&](std::string& out, tStatus& s) {
+          exact ? description.GetSMBIOSProductExact(out, s) : description.GetSMBIOSProduct(out, s);
+        },
+        &code);
+    const char* value = reference.value("Controller", key);
+    if (value == nullptr || *value == '\0') {
+      check(code == kStatusEmptySmbiosProduct && product == "untouched");
+    } else {
+      check(code == 0 && product == value);
+    }
+  }
+  check(description.IsUnknownController() == reference.is("Controller", "IsUnknownController", "Yes"));
+  tStatus status;
+  nKqPxiDriverTools_1_0::cSlotPath expected(reference.value("Embedded", "PCISlotPath"), status);
+  check(status.getCode() == 0);
+  check(description.m_PciSlotPath.getRoot() == expected.getRoot());
+  check(description.m_PciSlotPath.getElements() == expected.getElements());
+}
+
+void checkPxieEmbedded(cPxieEmbeddedControllerIni& description, const tReference& reference) {
+  check(reference.is("ModuleParams", "ModuleStyle", "Embedded"));
+  checkIdentity(description, reference, "ModuleId");
+  checkGpib(description, reference, "ModuleId");
+}
+
+void checkRemote(cPxieRemoteControllerIni& description, const tReference& reference) {
+  check(reference.is("ModuleParams", "ModuleStyle", "Remote"));
+  checkIdentity(description, reference, "ModuleId");
+  checkOptional(description.GetAssemblyPartNumber(), reference, "ModuleId", "AssemblyPartNumber");
+  check(description.IsIntegrated() == reference.is("ModuleParams", "Integrated", "Yes"));
+  check(reference.value("ModuleParams", "Integrated") == nullptr || reference.is("ModuleParams", "Integrated", "Yes") ||
+        reference.is("ModuleParams", "Integrated", "No"));
+  const char* upstream = reference.value("UpstreamPort", "TraversalMap");
+  check(upstream != nullptr && description.GetUpstreamTraversalMap() == upstream);
+  if (reference.value("ModuleParams", "DownstreamPorts") == nullptr) {
+    check(description.GetDownstreamTraversalMaps().empty() && description.GetLabels().empty());
+    check(description.GetLinkWidthPerLabel() == 0);
+    return;
+  }
+  check(reference.value("ModuleParams", "Labels") != nullptr);
+  const uint32_t width = description.GetLinkWidthPerLabel();
+  check(width == 0 || width == 1 || width == 4 || width == 8 || width == 16);
+  check((width == 0) == (reference.value("ModuleParams", "LinkWidthPerLabel") == nullptr));
+}
+
+void checkChassis(cChassisDescIni& description, const tReference& reference) {
+  check(description.HasStarSystemTimingSetList() == (reference.value("Chassis", "StarSystemTimingSetList") != nullptr));
+  // Vendor and model are read from the file at each call, so a chassis file may lack them.
+  for (const char* key : {"Vendor", "Model"}) {
+    int32_t code = 0;
+    const bool vendor = std::strcmp(key, "Vendor") == 0;
+    const std::string text = answer(
+        [&](std::string& out, tStatus& s) { vendor ? description.GetVendor(out, s) : description.GetModel(out, s); },
+        &code);
+    const char* value = reference.value("Chassis", key);
+    check(value != nullptr ? code == 0 && text == value : code == kStatusKeyNotFound);
+  }
+}
+
+// The codes with which Open of each kind may fail: the file class's own for a file it cannot
+// load, a missing key, and the kind's own refusals.
+constexpr int32_t kLoad = kStatusFileNotLoaded;
+constexpr int32_t kMissing = kStatusKeyNotFound;
+
+template <class tDescription>
+void openAndCheck(const std::string& path, uint32_t flags, const tReference& reference,
+                  std::initializer_list<int32_t> failures, void (*checkLoaded)(tDescription&, const tReference&)) {
+  auto description = std::make_unique<tDescription>();
+  tStatus status;
+  description->Open(path.c_str(), flags, status);
+  if (status.isError()) {
+    check(oneOf(status.getCode(), failures));
+    return;
+  }
+  check(status.getCode() == 0 && reference.loaded());
+  checkLoaded(*description, reference);
+  tStatus change;
+  description->SetString("Controller", "Vendor", "changed", change);
+  check(change.getCode() == kStatusIniReadOnly);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  const uint32_t flags = (data[0] & 0x80) != 0 ? 0 : nKqPxiDriverTools_1_0::kIniFileReadOnly;
+  const std::string& path = temporaryPath();
+  writeFile(path, text);
+  const tReference reference(text);
+  switch ((data[0] & 0x7F) % 5) {
+    case 0:
+      openAndCheck<cPxi1EmbeddedControllerIni>(path, flags, reference,
+                                               {kLoad, kMissing, kStatusInvalidNumber, kStatusBadText}, checkPxi1);
+      break;
+    case 1:
+      openAndCheck<cPxieEmbeddedControllerIni>(path, flags, reference, {kLoad, kMissing, kStatusInvalidNumber},
+                                               checkPxieEmbedded);
+      break;
+    case 2:
+      openAndCheck<cPxieRemoteControllerIni>(
+          path, flags, reference, {kLoad, kMissing, kStatusBadText, kStatusValueNotAllowed, kStatusInvalidNumber},
+          checkRemote);
+      break;
+    case 3:
+      openAndCheck<cChassisDescIni>(path, flags, reference, {kLoad}, checkChassis);
+      break;
+    default:
+      openAndCheck<cPxieChassisDriverDescIni>(
+          path, flags, reference, {kLoad, kMissing},
+          +[](cPxieChassisDriverDescIni& description, const tReference& reference) {
+            checkIdentity(description, reference, "Chassis");
+          });
+      break;
+  }
+  return 0;
+}
