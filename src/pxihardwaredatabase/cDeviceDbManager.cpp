@@ -210,10 +210,16 @@ void cDeviceDbManager::ScanDirectory(tDeviceKind kind, const std::string& direct
     if (status.isError()) return;
     if (!IsDescriptionFileName(path)) continue;
 
-    // A file that is not a valid description of the kind is skipped without trace.
+    // A file that is not a valid description of the kind is skipped without trace. Running out
+    // of memory says nothing about the file, though: skipping it would turn a failure into "no
+    // such controller", so the scan fails and the next lookup tries again.
     std::shared_ptr<iPxiDeviceIni> description;
     tStatus fileStatus;
     CreateDescription(kind, path.c_str(), description, fileStatus);
+    if (fileStatus.getCode() == kqveskerr_memoryFull || fileStatus.getCode() == kStatusObjectNotCreated) {
+      status.merge(fileStatus);
+      return;
+    }
     if (fileStatus.isError()) continue;
     status.merge(fileStatus);
 

@@ -72,7 +72,10 @@ void cIniFile::Open(const char* path, uint32_t flags, tStatus& status) {
   m_PathW.clear();
   ToWide(path, m_PathW, kTextUtf8, status);
   if (status.isError()) return;
-  if (iniDocReadFile(m_Document, m_PathW.c_str()) < 0) setIniFileStatus(status, kStatusFileNotLoaded, 153);
+  const int32_t read = iniDocReadFile(m_Document, m_PathW.c_str());
+  // Out of memory stays out of memory, so that no caller mistakes it for a bad file.
+  if (read == kIniOutOfMemory) setIniFileStatus(status, kqveskerr_memoryFull, 153);
+  else if (read < 0) setIniFileStatus(status, kStatusFileNotLoaded, 153);
 }
 
 void cIniFile::Open(const char16_t* path, uint32_t flags, tStatus& status) {

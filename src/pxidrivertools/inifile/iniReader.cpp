@@ -1,6 +1,7 @@
 // Loading a document: encoding check, the line loop, and the file and memory sources.
 #include "pxidrivertools/inifile/iniReader.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "pxidrivertools/inifile/iniLoad.h"
@@ -159,9 +160,14 @@ char16_t* copyWide(const char16_t* text) {
 
 int32_t iniDocReadFile(tIniDocument* document, const char16_t* path) {
   if (path == nullptr || path[0] == 0) return kIniNotFound;
+  errno = 0;
   std::FILE* stream = nWinlap::openStreamW(path, "rb");
   uint64_t fileTime = 0;
-  if (stream == nullptr) return nWinlap::findFileW(path, &fileTime) ? kIniCannotOpenForReading : kIniNotFound;
+  if (stream == nullptr) {
+    // Running out of memory is no verdict on the file: callers must not take it as missing.
+    if (errno == ENOMEM) return kIniOutOfMemory;
+    return nWinlap::findFileW(path, &fileTime) ? kIniCannotOpenForReading : kIniNotFound;
+  }
   if (!nWinlap::findFileW(path, &fileTime)) fileTime = 0;
   tIniByteSource source;
   iniStreamSource(&source, stream);

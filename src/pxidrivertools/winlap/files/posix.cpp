@@ -55,6 +55,7 @@ bool toNarrowPath(const char16_t* path, std::string& out) {
       appendUtf8(out, unit);
     }
   } catch (const std::bad_alloc&) {
+    errno = ENOMEM;  // as fopen itself reports it, so the reader can tell it from a missing file
     return false;
   }
   return true;
@@ -66,6 +67,7 @@ bool toPosixPath(const char* path, std::string& out) {
   try {
     out.assign(path);
   } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
     return false;
   }
   for (char& c : out) {

@@ -3,6 +3,7 @@
 #include <io.h>
 
 #include <cstring>
+#include <cerrno>
 #include <new>
 #include <string>
 
@@ -24,6 +25,7 @@ bool toWidePath(const char* path, std::wstring& out) {
   try {
     out.assign(size_t(units), L'\0');
   } catch (const std::bad_alloc&) {
+    errno = ENOMEM;  // as _wfopen itself reports it, so the reader can tell it from a missing file
     return false;
   }
   if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, &out[0], units) != units) return false;
