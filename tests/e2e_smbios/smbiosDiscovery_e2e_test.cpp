@@ -105,7 +105,9 @@ TEST_F(SmbiosE2E, ProductKeys) {
     const tFound found = openOnce();
     EXPECT_EQ(found.m_Code, 0);
     EXPECT_EQ(found.m_Listed, c.matches);
-    if (c.matches) EXPECT_EQ(found.m_Model, "KQ-8840");
+    if (c.matches) {
+      EXPECT_EQ(found.m_Model, "KQ-8840");
+    }
   }
 }
 
