@@ -71,8 +71,11 @@ TEST(kqException, RaiseRecordAndStatus) {
 
 TEST(kqException, ScopedStatusRaisesAtScopeEnd) {
   try {
-    tScopedStatus scoped;
-    scoped.get().set(-313322, "kqtarvol", "", 0);
+    {
+      tScopedStatus scoped;
+      scoped.get().set(-313322, "kqtarvol", "", 0);
+    }
+    FAIL() << "a record holding an error was not raised";
   } catch (const kqerr::Exception& e) {
     EXPECT_EQ(e.getCode(), -313322);
     EXPECT_STREQ(e.what(), "{\"component\":\"kqtarvol\"}");
