@@ -86,5 +86,25 @@ TEST_F(DiscoveryThroughDriver, NoSessionHandsOverToSmbios) {
                                                    "unload kqcntdrv.dll"}));
 }
 
+// The exported functions only ever hold a slot path the library formatted itself, so a path
+// that does not parse is reached here alone: it fails with the slot path's own code and site,
+// after the session was opened, and the session and the library are still released.
+TEST(BridgeAttribute, ASlotPathThatDoesNotParseFailsAfterClosingTheSession) {
+  kqdouble_reset();
+  tControllerList list;
+  list.m_SlotPath = "1C,zz";
+  tRaised raised;
+  try {
+    readBridgeU32Attribute(list);
+  } catch (const kqerr::Exception& e) {
+    raised = {e.getCode(), tStrictJson::stringMember(e.what(), "file"), tStrictJson::members(e.what())["line"]};
+  }
+  EXPECT_EQ(raised.m_Code, -313325);
+  EXPECT_EQ(raised.m_File, "pxidrivertools\\slotpath\\cslotpath");
+  EXPECT_EQ(raised.m_Line, "456");
+  EXPECT_EQ(kqtest::doubleLog(), (kqtest::tCallLog{"load kqpcibrd.dll", "KqPciBrd_OpenSession(0,&)",
+                                                   "KqPciBrd_CloseSession(5)", "unload kqpcibrd.dll"}));
+}
+
 }  // namespace
 }  // namespace nKqTalvoren_16_2
