@@ -119,6 +119,22 @@ TEST_F(kqdynlibLoad, MissingFunctionIsDescribed) {
   EXPECT_EQ(details, status.getDetails());
 }
 
+// A null module must not fall back to the program or the global scope, where a function of the
+// same name from a library loaded earlier would be found.
+TEST_F(kqdynlibLoad, ANullModuleIsAnInvalidHandle) {
+  tJsonStatus loaded;
+  nWinlap::tScopedModule module = kqdynlib_load("kqcntdrv.dll", loaded);
+  ASSERT_TRUE(module.isValid());
+  tJsonStatus status;
+  EXPECT_EQ(kqdynlib_symbol(nullptr, "KQCNTDRV_openController", status), nullptr);
+  EXPECT_EQ(status.getCode(), kqveskerr_invalidParameter);
+  const std::string details = status.getDetails();
+  ASSERT_TRUE(tStrictJson::isValid(details)) << details;
+  auto error = tStrictJson::members(tStrictJson::members(details)["internal_error"]);
+  EXPECT_EQ(error["code"], "6");
+  EXPECT_EQ(error.count("string"), 1u);
+}
+
 TEST_F(kqdynlibLoad, AnErrorOnEntryStopsEverything) {
   tJsonStatus status;
   const tErrorSite earlier = {"elsewhere", 3, "kqtarvol", "kqveskerr_featureUnsupported"};

@@ -16,11 +16,13 @@ using tModuleHandle = void*;
 
 constexpr uint32_t kWin32ModuleNotFound = 126;
 constexpr uint32_t kWin32ProcedureNotFound = 127;
+constexpr uint32_t kWin32InvalidHandle = 6;
 
 // Loads the library named by the NUL-terminated UTF-16 path. Returns null on failure with the
 // error in win32Error.
 tModuleHandle LoadLibraryFromSafeDirectories(const char16_t* path, uint32_t& win32Error);
-// The exported function's address, or null with the error in win32Error.
+// The exported function's address, or null with the error in win32Error. A null module is an
+// invalid handle: it never stands for the program itself or the global scope.
 void* GetLibrarySymbol(tModuleHandle module, const char* name, uint32_t& win32Error);
 void FreeLibraryModule(tModuleHandle module);
 // The system's message text for an error; false when there is none.

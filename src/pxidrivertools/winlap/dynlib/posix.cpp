@@ -1,8 +1,8 @@
 // Library loading with dlopen, searching like the safe Windows order: the program's own directory
 // first, then the system's default (never the current directory). The library is named as on
 // Windows ("kqcntdrv.dll"). There are no Windows error numbers here, so a library that cannot be
-// loaded reports 126 and a missing function 127, the numbers Windows gives for those cases, with
-// short fixed messages.
+// loaded reports 126, a missing function 127 and a null module 6, the numbers Windows gives for
+// those cases, with short fixed messages.
 #include "pxidrivertools/winlap/dynlib/kqDynLib.h"
 
 #include <dlfcn.h>
@@ -82,8 +82,12 @@ tModuleHandle LoadLibraryFromSafeDirectories(const char16_t* path, uint32_t& win
 }
 
 void* GetLibrarySymbol(tModuleHandle module, const char* name, uint32_t& win32Error) {
+  if (module == nullptr) {  // dlsym would search the global scope
+    win32Error = kWin32InvalidHandle;
+    return nullptr;
+  }
   dlerror();
-  void* address = module ? dlsym(module, name) : nullptr;
+  void* address = dlsym(module, name);
   win32Error = address ? 0 : kWin32ProcedureNotFound;
   return address;
 }
@@ -96,6 +100,7 @@ bool GetSystemErrorMessage(uint32_t win32Error, std::string& message) {
   const char* text = nullptr;
   if (win32Error == kWin32ModuleNotFound) text = "The library could not be loaded.";
   else if (win32Error == kWin32ProcedureNotFound) text = "The library does not export this function.";
+  else if (win32Error == kWin32InvalidHandle) text = "The handle is invalid.";
   if (text == nullptr) return false;
   try {
     message = text;

@@ -3,6 +3,7 @@
 #include "pxidrivertools/winlap/dynlib/kqDynLib.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 units are wchar_t on Windows");
+static_assert(nKqTalvoren_16_2::nWinlap::kWin32InvalidHandle == ERROR_INVALID_HANDLE, "the POSIX layer reports the same number");
 
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
