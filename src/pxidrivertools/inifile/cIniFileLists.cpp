@@ -28,16 +28,22 @@ void cIniFile::GetI32List(const char* section, const char* key, tI32List& values
   std::string text;
   GetString(section, key, text, status);
   if (status.isError()) return;
-  splitAtCommas(text, [&](const char* begin, size_t length) {
-    const std::string piece(begin, length);
-    int number = 0;
-    if (std::sscanf(piece.c_str(), "%d", &number) != 1) {
-      setIniFileStatus(status, kStatusValueNotAllowed, 1017);
-      return false;
-    }
-    appendToList(values, int32_t(number));
-    return true;
-  });
+  // Out of memory is reported like in the other readers, never thrown: callers look only at the
+  // status. The numbers appended before stay.
+  try {
+    splitAtCommas(text, [&](const char* begin, size_t length) {
+      const std::string piece(begin, length);
+      int number = 0;
+      if (std::sscanf(piece.c_str(), "%d", &number) != 1) {
+        setIniFileStatus(status, kStatusValueNotAllowed, 1017);
+        return false;
+      }
+      appendToList(values, int32_t(number));
+      return true;
+    });
+  } catch (const std::bad_alloc&) {
+    setOutOfMemory(status);
+  }
 }
 
 void cIniFile::SetI32List(const char* section, const char* key, const tI32List& values, tStatus& status) {
