@@ -1,5 +1,8 @@
 // Loading whole texts: read flags, merging, orphans, encodings, line ends, long lines,
 // continuation runs, and the failures of sources and files.
+#include <cctype>
+#include <cerrno>
+#include <clocale>
 #include <cstring>
 
 #include "iniFileTestSupport.h"
@@ -191,6 +194,41 @@ TEST(iniDocReadStream, JoinsContinuationRuns) {
   for (const tLoadCase& c : cases) expectLoads(c);
 }
 
+// Not a constant, so that the compiler cannot fold the locale-dependent call.
+volatile int g_SmallAUmlaut = 0xE4;
+
+// Sets a single-byte Latin-1 locale if the machine has one; the classic locale is back at the
+// end of the test.
+struct tHostLocale {
+  const char* name = nullptr;
+  tHostLocale() {
+    for (const char* candidate : {".1252", "de_DE.ISO-8859-1", "en_US.ISO-8859-1"}) {
+      if (std::setlocale(LC_ALL, candidate) != nullptr && std::toupper(g_SmallAUmlaut) == 0xC4) {
+        name = candidate;
+        return;
+      }
+    }
+    std::setlocale(LC_ALL, "C");
+  }
+  ~tHostLocale() { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST(iniDocReadStream, HostLocaleDoesNotChangeTheFormat) {
+  // A host program may set a locale in which bytes from 0x80 on are letters, spaces or control
+  // characters; files must read and names compare the same on every machine.
+  tHostLocale locale;
+  if (locale.name == nullptr) GTEST_SKIP() << "no single-byte Latin-1 locale on this machine";
+  EXPECT_NE(iniCompareNames("\xE4", "\xC4"), 0) << locale.name;
+  tDocument document = newDocument();
+  ASSERT_EQ(load(document.get(), "[\xE4]\nk=\xA0v\xA0\n[\xC4]\nk=2\n"), 0);
+  const std::vector<tSectionView> expected = {{"\xE4", 1, {{"k", "\xA0v\xA0", 2, 0}}}, {"\xC4", 3, {{"k", "2", 4, 0}}}};
+  EXPECT_EQ(view(document.get()), expected);
+  char* escaped = nullptr;
+  ASSERT_EQ(iniEscapeString("\x81\xA0", &escaped), 0);
+  EXPECT_STREQ(escaped, "\x81\xA0");
+  iniFree(escaped);
+}
+
 // A byte source over text that reports an error once its bytes are used up, or at once.
 struct tFailingSource {
   std::string text;
@@ -304,6 +342,13 @@ TEST(iniDocReadFile, FailuresLeaveTheDocumentUnchanged) {
     tFileCallsOverride override;
     override.calls().openStreamW = [](const char16_t*, const char*) -> std::FILE* { return nullptr; };
     EXPECT_EQ(iniDocReadFile(document.get(), directory.fileW("locked.ini").c_str()), kIniCannotOpenForReading);
+    // Running out of memory while opening says nothing about the file: neither missing nor locked.
+    override.calls().openStreamW = [](const char16_t*, const char*) -> std::FILE* {
+      errno = ENOMEM;
+      return nullptr;
+    };
+    EXPECT_EQ(iniDocReadFile(document.get(), directory.fileW("locked.ini").c_str()), kIniOutOfMemory);
+    EXPECT_EQ(iniDocReadFile(document.get(), directory.fileW("missing.ini").c_str()), kIniOutOfMemory);
   }
   EXPECT_EQ(view(document.get()), before);
   EXPECT_EQ(document->pathW, nullptr);
