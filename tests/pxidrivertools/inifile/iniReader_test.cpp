@@ -333,6 +333,9 @@ TEST(iniDocReadFile, FailuresLeaveTheDocumentUnchanged) {
   EXPECT_EQ(iniDocReadFile(document.get(), nullptr), kIniNotFound);
   EXPECT_EQ(iniDocReadFile(document.get(), u""), kIniNotFound);
   EXPECT_EQ(iniDocReadFile(document.get(), directory.fileW("missing.ini").c_str()), kIniNotFound);
+  // A directory exists but cannot be read as a file, on every platform.
+  std::filesystem::create_directory(std::filesystem::u8path(directory.file("folder.ini")));
+  EXPECT_EQ(iniDocReadFile(document.get(), directory.fileW("folder.ini").c_str()), kIniCannotOpenForReading);
 
   writeBytes(directory.file("utf16.ini"), "\xFF\xFE[\0S\0]\0"s);
   EXPECT_EQ(iniDocReadFile(document.get(), directory.fileW("utf16.ini").c_str()), kIniUnsupportedEncoding);

@@ -79,7 +79,15 @@ bool toPosixPath(const char* path, std::string& out) {
 std::FILE* openNarrow(const char* path, const char* mode) {
   std::string posixPath;
   if (!toPosixPath(path, posixPath)) return nullptr;
-  return std::fopen(posixPath.c_str(), mode);
+  std::FILE* stream = std::fopen(posixPath.c_str(), mode);
+  // Linux opens a directory for reading, Windows does not: callers must see the same refusal.
+  struct stat info;
+  if (stream != nullptr && fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(stream);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return stream;
 }
 
 std::FILE* openW(const char16_t* path, const char* mode) {
