@@ -86,16 +86,10 @@ void cDeviceDbManager::GetEmbeddedControllerList(tControllerNames& controllers, 
   nKQVESK000::tFastMutexLock lock(*m_Mutex);
   for (int32_t bit = kHighestKindBit; bit != 0; bit >>= 1) {
     if ((kLookupKinds & bit) == 0) continue;
-    const tDeviceKind kind = tDeviceKind(bit);
-    LoadDescriptions(kind, status);
-    if (status.isError()) return;
-    const auto loaded = m_Descriptions.find(kind);
-    if (loaded == m_Descriptions.end()) {
-      status.set(kStatusUnknownKind, kSiteFile, kListKindMissingLine);
-      return;
-    }
+    const tDescriptionMap* loaded = LoadForLookup(tDeviceKind(bit), kListKindMissingLine, status);
+    if (loaded == nullptr) return;
     try {
-      for (const auto& entry : loaded->second) {
+      for (const auto& entry : *loaded) {
         controllers.emplace_back(entry.first.m_Vendor.c_str(), entry.first.m_Model.c_str());
       }
     } catch (const std::exception&) {
@@ -115,14 +109,8 @@ void cDeviceDbManager::FindEmbeddedController(const char* vendor, const char* mo
   nKQVESK000::tFastMutexLock lock(*m_Mutex);
   for (int32_t bit = kHighestKindBit; bit != 0; bit >>= 1) {
     if ((kLookupKinds & bit) == 0) continue;
-    const tDeviceKind kind = tDeviceKind(bit);
-    LoadDescriptions(kind, status);
-    if (status.isError()) return;
-    const auto loaded = m_Descriptions.find(kind);
-    if (loaded == m_Descriptions.end()) {
-      status.set(kStatusUnknownKind, kSiteFile, kFindKindMissingLine);
-      return;
-    }
+    const tDescriptionMap* loaded = LoadForLookup(tDeviceKind(bit), kFindKindMissingLine, status);
+    if (loaded == nullptr) return;
     tDescriptionKey key;
     try {
       key.m_Vendor = vendor;
@@ -136,13 +124,22 @@ void cDeviceDbManager::FindEmbeddedController(const char* vendor, const char* mo
       status.set(kqveskerr_memoryFull, kSiteFile, kFindModelMemoryLine);
       return;
     }
-    const auto found = loaded->second.find(key);
-    if (found != loaded->second.end()) {
+    const auto found = loaded->find(key);
+    if (found != loaded->end()) {
       *description = found->second.get();
       return;
     }
   }
   status.set(kStatusControllerNotFound, kSiteFile, kFindNotFoundLine);
+}
+
+const cDeviceDbManager::tDescriptionMap* cDeviceDbManager::LoadForLookup(tDeviceKind kind, uint32_t missingLine,
+                                                                        tStatus& status) {
+  LoadDescriptions(kind, status);
+  if (status.isError()) return nullptr;
+  const tDescriptionMap* loaded = GetLoadedDescriptions(kind);
+  if (loaded == nullptr) status.set(kStatusUnknownKind, kSiteFile, missingLine);
+  return loaded;
 }
 
 const cDeviceDbManager::tDescriptionMap* cDeviceDbManager::GetLoadedDescriptions(tDeviceKind kind) const {

@@ -69,6 +69,9 @@ class cDeviceDbManager {
  private:
   // Enters the lock, or records why the manager cannot; false then.
   bool CanLock(uint32_t line, tStatus& status) const;
+  // Loads a kind the lookups consult and returns its map; null with a status on failure
+  // (missingLine names the lookup when the kind is still not loaded afterwards).
+  const tDescriptionMap* LoadForLookup(tDeviceKind kind, uint32_t missingLine, tStatus& status);
   // Scans the kind's directory into added, leaving out keys that known already has.
   void ScanDirectory(tDeviceKind kind, const std::string& directory, const tDescriptionMap* known,
                      tDescriptionMap& added, tStatus& status);
