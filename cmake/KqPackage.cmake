@@ -4,7 +4,11 @@
 # README as a Windows text file.
 if(WIN32)
   # Both import libraries come from the .def the DLL is linked with, so they hold exactly its
-  # plain cdecl names: libkqtarvol.dll.a for MinGW (-lkqtarvol), kqtarvol.lib for MSVC's linker.
+  # plain cdecl names: libkqtarvol.dll.a for MinGW (-lkqtarvol), made by GNU dlltool, and
+  # kqtarvol.lib for MSVC, made by llvm-dlltool in the short import format that MSVC's own
+  # librarian writes. GNU dlltool's members carry no SafeSEH marking, so an x86 link with
+  # /SAFESEH refuses them.
+  find_program(KQ_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
   set(KQ_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
   set(KQ_IMPORT_LIBS ${KQ_PACKAGE_DIR}/lib/libkqtarvol.dll.a ${KQ_PACKAGE_DIR}/lib/kqtarvol.lib)
   set(def ${PROJECT_SOURCE_DIR}/src/source/kqtarvol.def)
@@ -12,7 +16,7 @@ if(WIN32)
     OUTPUT ${KQ_IMPORT_LIBS}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KQ_PACKAGE_DIR}/lib
     COMMAND ${CMAKE_DLLTOOL} -d ${def} -D kqtarvol.dll -l ${KQ_PACKAGE_DIR}/lib/libkqtarvol.dll.a
-    COMMAND ${CMAKE_DLLTOOL} -d ${def} -D kqtarvol.dll -l ${KQ_PACKAGE_DIR}/lib/kqtarvol.lib
+    COMMAND ${KQ_LLVM_DLLTOOL} -m i386 -d ${def} -D kqtarvol.dll -l ${KQ_PACKAGE_DIR}/lib/kqtarvol.lib
     DEPENDS ${def}
     WORKING_DIRECTORY ${KQ_PACKAGE_DIR}
     COMMENT "Import libraries from kqtarvol.def")
