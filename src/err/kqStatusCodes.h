@@ -1,57 +1,61 @@
 // The status codes that operations of the library report: 0 success, below 0 error, above 0
-// warning. Only four codes carry names in the library; the others are named here by meaning.
+// warning. Their values, names and meanings live in one list in the host header; these are the
+// library's own names for them. Only four codes carry names in the library; the others are named
+// here by meaning.
 #pragma once
 #include <cstdint>
+
+#include "kqtarvol.h"
 
 namespace nKqTalvoren_16_2 {
 
 // Platform layer.
-constexpr int32_t kqveskerr_memoryFull = -52000;
-constexpr int32_t kqveskerr_featureUnsupported = -52002;
-constexpr int32_t kqveskerr_softwareFaultVESKInternalUseOnly = -52003;
-constexpr int32_t kqveskerr_invalidParameter = -52005;
-constexpr int32_t kStatusNotFound = -52006;
-constexpr int32_t kStatusTimeout = -52007;
-constexpr int32_t kStatusWindowsInternalError = -52008;
-constexpr int32_t kStatusAccessDenied = -52009;
-constexpr int32_t kStatusDeviceNotReady = -52010;
-constexpr int32_t kStatusOperationPending = 52011;  // warning
-constexpr int32_t kStatusEndOfFile = -52012;
-constexpr int32_t kStatusAlreadyExists = -52013;
-constexpr int32_t kStatusBufferTooSmall = -52019;
-constexpr int32_t kStatusDeviceRemoved = -52020;
-constexpr int32_t kStatusNotEnoughPower = -52021;
-constexpr int32_t kStatusBusy = -52031;
+constexpr int32_t kqveskerr_memoryFull = KQTARVOL_ERR_MEMORY_FULL;
+constexpr int32_t kqveskerr_featureUnsupported = KQTARVOL_ERR_FEATURE_UNSUPPORTED;
+constexpr int32_t kqveskerr_softwareFaultVESKInternalUseOnly = KQTARVOL_ERR_INTERNAL;
+constexpr int32_t kqveskerr_invalidParameter = KQTARVOL_ERR_INVALID_PARAMETER;
+constexpr int32_t kStatusNotFound = KQTARVOL_ERR_NOT_FOUND;
+constexpr int32_t kStatusTimeout = KQTARVOL_ERR_TIMEOUT;
+constexpr int32_t kStatusWindowsInternalError = KQTARVOL_ERR_WINDOWS_INTERNAL;
+constexpr int32_t kStatusAccessDenied = KQTARVOL_ERR_ACCESS_DENIED;
+constexpr int32_t kStatusDeviceNotReady = KQTARVOL_ERR_NOT_READY;
+constexpr int32_t kStatusOperationPending = KQTARVOL_WARN_PENDING;  // warning
+constexpr int32_t kStatusEndOfFile = KQTARVOL_ERR_END_OF_FILE;
+constexpr int32_t kStatusAlreadyExists = KQTARVOL_ERR_ALREADY_EXISTS;
+constexpr int32_t kStatusBufferTooSmall = KQTARVOL_ERR_BUFFER_TOO_SMALL;
+constexpr int32_t kStatusDeviceRemoved = KQTARVOL_ERR_DEVICE_REMOVED;
+constexpr int32_t kStatusNotEnoughPower = KQTARVOL_ERR_NOT_ENOUGH_POWER;
+constexpr int32_t kStatusBusy = KQTARVOL_ERR_BUSY;
 
 // Driver tools, description database and text helpers.
-constexpr int32_t kStatusNoFileMatches = 313300;  // warning; also an unreadable directory time
-constexpr int32_t kStatusObjectNotCreated = -313314;
-constexpr int32_t kStatusMissingPath = -313315;
-constexpr int32_t kStatusFileNotLoaded = -313316;
-constexpr int32_t kStatusIniNotOpen = -313317;
-constexpr int32_t kStatusIniReadOnly = -313318;
-constexpr int32_t kStatusWriteFailed = -313319;
-constexpr int32_t kStatusInvalidNumber = -313320;
-constexpr int32_t kStatusSectionNotFound = -313321;
-constexpr int32_t kStatusKeyNotFound = -313322;
-constexpr int32_t kStatusValueNotAllowed = -313323;
-constexpr int32_t kStatusBadText = -313325;
-constexpr int32_t kStatusEmptyPattern = -313326;
-constexpr int32_t kStatusFileSearchFailed = -313327;
-constexpr int32_t kStatusUnexpectedFailure = -313328;
-constexpr int32_t kStatusUnknownKind = -313330;
-constexpr int32_t kStatusControllerNotFound = -313331;
-constexpr int32_t kStatusEmptySmbiosProduct = -313332;
+constexpr int32_t kStatusNoFileMatches = KQTARVOL_WARN_NO_FILE_MATCHES;  // warning; also an unreadable directory time
+constexpr int32_t kStatusObjectNotCreated = KQTARVOL_ERR_OBJECT_NOT_CREATED;
+constexpr int32_t kStatusMissingPath = KQTARVOL_ERR_MISSING_PATH;
+constexpr int32_t kStatusFileNotLoaded = KQTARVOL_ERR_FILE_NOT_LOADED;
+constexpr int32_t kStatusIniNotOpen = KQTARVOL_ERR_INI_NOT_OPEN;
+constexpr int32_t kStatusIniReadOnly = KQTARVOL_ERR_INI_READ_ONLY;
+constexpr int32_t kStatusWriteFailed = KQTARVOL_ERR_WRITE_FAILED;
+constexpr int32_t kStatusInvalidNumber = KQTARVOL_ERR_INVALID_NUMBER;
+constexpr int32_t kStatusSectionNotFound = KQTARVOL_ERR_SECTION_NOT_FOUND;
+constexpr int32_t kStatusKeyNotFound = KQTARVOL_ERR_KEY_NOT_FOUND;
+constexpr int32_t kStatusValueNotAllowed = KQTARVOL_ERR_VALUE_NOT_ALLOWED;
+constexpr int32_t kStatusBadText = KQTARVOL_ERR_BAD_TEXT;
+constexpr int32_t kStatusEmptyPattern = KQTARVOL_ERR_EMPTY_PATTERN;
+constexpr int32_t kStatusFileSearchFailed = KQTARVOL_ERR_FILE_SEARCH_FAILED;
+constexpr int32_t kStatusUnexpectedFailure = KQTARVOL_ERR_UNEXPECTED;
+constexpr int32_t kStatusUnknownKind = KQTARVOL_ERR_UNKNOWN_KIND;
+constexpr int32_t kStatusControllerNotFound = KQTARVOL_ERR_CONTROLLER_NOT_FOUND;
+constexpr int32_t kStatusEmptySmbiosProduct = KQTARVOL_ERR_EMPTY_SMBIOS_PRODUCT;
 
 // SMBIOS provider.
-constexpr int32_t kStatusSmbiosStringAbsent = 240050;  // warning
-constexpr int32_t kStatusSmbiosBufferTooSmall = -240051;
-constexpr int32_t kStatusSmbiosUnknownItem = -240052;
-constexpr int32_t kStatusSmbiosMalformed = -240053;
-constexpr int32_t kStatusSmbiosUnreadable = -240060;
+constexpr int32_t kStatusSmbiosStringAbsent = KQTARVOL_WARN_SMBIOS_ABSENT;  // warning
+constexpr int32_t kStatusSmbiosBufferTooSmall = KQTARVOL_ERR_SMBIOS_BUFFER;
+constexpr int32_t kStatusSmbiosUnknownItem = KQTARVOL_ERR_SMBIOS_UNKNOWN_ITEM;
+constexpr int32_t kStatusSmbiosMalformed = KQTARVOL_ERR_SMBIOS_MALFORMED;
+constexpr int32_t kStatusSmbiosUnreadable = KQTARVOL_ERR_SMBIOS_UNREADABLE;
 
 // Results of the PCI bridge driver library.
-constexpr int32_t kStatusNoBridgeAtSlotPath = -313003;
+constexpr int32_t kStatusNoBridgeAtSlotPath = KQTARVOL_ERR_NO_BRIDGE;
 
 inline bool isError(int32_t code) { return code < 0; }
 inline bool isWarning(int32_t code) { return code > 0; }

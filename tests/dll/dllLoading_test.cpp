@@ -48,6 +48,37 @@ TEST(DllImage, ImportsOnlySystemDlls) {
   }
 }
 
+// The version resource carries the header's version; the driver simulators say what they are.
+TEST(DllImage, VersionResourcesCarryTheHeaderVersion) {
+  const uint32_t ms = KQTARVOL_VERSION_MAJOR << 16 | KQTARVOL_VERSION_MINOR;
+  const uint32_t ls = KQTARVOL_VERSION_PATCH << 16;
+  const uint32_t kSpecialBuild = 0x20;  // VS_FF_SPECIALBUILD
+  struct tCase {
+    const char* m_Path;
+    bool m_Simulator;
+  };
+  for (const tCase& c : {tCase{"kqtarvol.dll", false}, tCase{"simulator/kqcntdrv.dll", true},
+                         tCase{"simulator/kqpcibrd.dll", true}}) {
+    SCOPED_TRACE(c.m_Path);
+    const kqtest::tPeImage image = kqtest::readPeImage(c.m_Path);
+    ASSERT_TRUE(image.m_Valid);
+    ASSERT_TRUE(image.m_HasVersion);
+    EXPECT_EQ(image.m_FileVersionMS, ms);
+    EXPECT_EQ(image.m_FileVersionLS, ls);
+    EXPECT_EQ(image.m_ProductVersionMS, ms);
+    EXPECT_EQ(image.m_ProductVersionLS, ls);
+    auto text = [&](const char* key) {
+      auto it = image.m_VersionStrings.find(key);
+      return it == image.m_VersionStrings.end() ? std::string("(absent)") : it->second;
+    };
+    EXPECT_EQ(text("FileVersion"), KQTARVOL_VERSION_STRING);
+    EXPECT_EQ(text("ProductVersion"), KQTARVOL_VERSION_STRING);
+    EXPECT_EQ((image.m_FileFlags & kSpecialBuild) != 0, c.m_Simulator);
+    EXPECT_EQ(text("SpecialBuild"), c.m_Simulator ? "Simulator" : "(absent)");
+    EXPECT_EQ(text("CompanyName"), "Brannoc");
+  }
+}
+
 class DllHost : public ::testing::Test {
  protected:
   void SetUp() override {

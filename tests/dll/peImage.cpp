@@ -39,6 +39,93 @@ class tReader {
   std::vector<unsigned char> m_Bytes;
 };
 
+// A version resource block: length, value length, type, key (UTF-16), value, children.
+struct tVersionBlock {
+  size_t m_End = 0;
+  std::string m_Key;
+  size_t m_Value = 0;
+  uint16_t m_ValueLength = 0;
+  size_t m_Children = 0;
+};
+
+size_t align4(size_t offset, size_t base) { return base + ((offset - base + 3) & ~size_t(3)); }
+
+std::string utf16Text(const tReader& r, size_t& offset, size_t end) {
+  std::string s;
+  while (offset + 2 <= end && r.u16(offset) != 0) {
+    s.push_back(char(r.u16(offset) & 0xFF));
+    offset += 2;
+  }
+  offset += 2;
+  return s;
+}
+
+tVersionBlock versionBlock(const tReader& r, size_t offset, size_t base) {
+  tVersionBlock b;
+  b.m_End = offset + r.u16(offset);
+  b.m_ValueLength = r.u16(offset + 2);
+  size_t p = offset + 6;
+  b.m_Key = utf16Text(r, p, b.m_End);
+  b.m_Value = align4(p, base);
+  const bool text = r.u16(offset + 4) == 1;
+  b.m_Children = align4(b.m_Value + (text ? 2u : 1u) * b.m_ValueLength, base);
+  return b;
+}
+
+// Follows the resource directory to the first entry of the given type, name and language.
+size_t firstResource(const tReader& r, size_t root, uint32_t type, uint32_t& size) {
+  size_t dir = root;
+  for (int level = 0; level < 3; ++level) {
+    const uint16_t count = uint16_t(r.u16(dir + 12) + r.u16(dir + 14));
+    size_t entry = SIZE_MAX;
+    for (uint16_t i = 0; i < count; ++i) {
+      if (level > 0 || r.u32(dir + 16 + 8u * i) == type) {
+        entry = dir + 16 + 8u * i;
+        break;
+      }
+    }
+    if (entry == SIZE_MAX) return SIZE_MAX;
+    const uint32_t target = r.u32(entry + 4);
+    if (level < 2) {
+      if (!(target & 0x80000000u)) return SIZE_MAX;
+      dir = root + (target & 0x7FFFFFFFu);
+    } else {
+      size = r.u32(root + target + 4);
+      return r.fileOffset(r.u32(root + target));
+    }
+  }
+  return SIZE_MAX;
+}
+
+void readVersion(const tReader& r, size_t resources, tPeImage& image) {
+  uint32_t size = 0;
+  const size_t start = firstResource(r, resources, 16, size);  // RT_VERSION
+  if (start == SIZE_MAX || !r.has(start, size)) return;
+  const tVersionBlock root = versionBlock(r, start, start);
+  if (root.m_Key != "VS_VERSION_INFO" || r.u32(root.m_Value) != 0xFEEF04BDu) return;
+  image.m_HasVersion = true;
+  image.m_FileVersionMS = r.u32(root.m_Value + 8);
+  image.m_FileVersionLS = r.u32(root.m_Value + 12);
+  image.m_ProductVersionMS = r.u32(root.m_Value + 16);
+  image.m_ProductVersionLS = r.u32(root.m_Value + 20);
+  image.m_FileFlags = r.u32(root.m_Value + 28) & r.u32(root.m_Value + 24);
+  for (size_t c = root.m_Children; c < root.m_End;) {
+    const tVersionBlock info = versionBlock(r, c, start);
+    if (info.m_End <= c) return;
+    if (info.m_Key == "StringFileInfo" && info.m_Children < info.m_End) {
+      const tVersionBlock table = versionBlock(r, info.m_Children, start);
+      for (size_t s = table.m_Children; s < table.m_End;) {
+        const tVersionBlock str = versionBlock(r, s, start);
+        if (str.m_End <= s) return;
+        size_t v = str.m_Value;
+        image.m_VersionStrings[str.m_Key] = utf16Text(r, v, str.m_End);
+        s = align4(str.m_End, start);
+      }
+    }
+    c = align4(info.m_End, start);
+  }
+}
+
 }  // namespace
 
 tPeImage readPeImage(const std::string& path) {
@@ -81,6 +168,8 @@ tPeImage readPeImage(const std::string& path) {
       image.m_ImportedDlls.push_back(r.text(r.fileOffset(nameRva)));
     }
   }
+  const size_t resources = r.fileOffset(r.u32(directories + 16));
+  if (resources != SIZE_MAX) readVersion(r, resources, image);
   image.m_Valid = true;
   return image;
 }

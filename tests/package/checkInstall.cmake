@@ -1,18 +1,25 @@
-# Installs the build into PREFIX and checks the layout.
+cmake_minimum_required(VERSION 3.24)
+# Installs the build into PREFIX and checks the package: the layout, stripped binaries with their
+# debug files, the import libraries' members and names, the simulators' marking and the README's
+# line ends. Tools: OBJDUMP, NM, AR of the cross toolchain.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
+set(binaries bin/kqtarvol.dll bin/kqtarvol-probe.exe bin/simulator/kqcntdrv.dll bin/simulator/kqpcibrd.dll)
 set(expected
-    bin/kqtarvol.dll
-    bin/kqtarvol-probe.exe
+    ${binaries}
     include/kqtarvol.h
     lib/kqtarvol.def
     lib/libkqtarvol.dll.a
-    share/doc/kqtarvol/README
+    lib/kqtarvol.lib
+    share/doc/kqtarvol/README.txt
+    bin/simulator/README.md
+    bin/simulator/kqsimulator.example.ini
     share/kqtarvol/examples/README.md
+    share/kqtarvol/examples/host/kqtarvolHost.c
     "share/kqtarvol/examples/install/Hardware Descriptions/Controllers/KQ-8840.ini"
     "share/kqtarvol/examples/install/Hardware Descriptions/Controllers/Broken KQ-9999.ini"
     "share/kqtarvol/examples/install/PXIe System Modules/KQ-8381.ini"
@@ -23,17 +30,122 @@ foreach(f IN LISTS expected)
     message(FATAL_ERROR "missing from the installed tree: ${f}")
   endif()
 endforeach()
-# Nothing of the tests may be installed: no driver doubles, no test programs.
+
+# Nothing of the tests may be installed: no driver doubles or their state library, no test
+# programs. The simulators, with the drivers' names, live only in bin/simulator/.
 file(GLOB_RECURSE all RELATIVE ${PREFIX} ${PREFIX}/*)
 foreach(f IN LISTS all)
-  if(f MATCHES "kqcntdrv|kqpcibrd|test_|gtest|gmock")
+  if(f MATCHES "test_|gtest|gmock|kqdouble|sample-host|linked-host|incomplete" OR
+     (f MATCHES "kqcntdrv|kqpcibrd" AND NOT f MATCHES "^bin/simulator/"))
     message(FATAL_ERROR "a test artefact was installed: ${f}")
   endif()
 endforeach()
+
+# Each binary is stripped and names its debug file, which holds the debug information.
+function(sections file out)
+  execute_process(COMMAND ${OBJDUMP} -h ${file} OUTPUT_VARIABLE text RESULT_VARIABLE r)
+  if(NOT r EQUAL 0)
+    message(FATAL_ERROR "objdump -h ${file} failed")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+foreach(f IN LISTS binaries)
+  get_filename_component(dir ${PREFIX}/${f} DIRECTORY)
+  get_filename_component(name ${f} NAME)
+  set(debug ${dir}/.debug/${name}.debug)
+  if(NOT EXISTS ${debug})
+    message(FATAL_ERROR "no debug file for ${f}")
+  endif()
+  sections(${PREFIX}/${f} stripped)
+  if(NOT stripped MATCHES "\\.gnu_debuglink" OR stripped MATCHES "\\.debug_info")
+    message(FATAL_ERROR "${f} is not stripped with a debug link:\n${stripped}")
+  endif()
+  file(STRINGS ${PREFIX}/${f} link REGEX "^${name}\\.debug$")
+  if(NOT link)
+    message(FATAL_ERROR "${f} does not name its debug file ${name}.debug")
+  endif()
+  sections(${debug} full)
+  if(NOT full MATCHES "\\.debug_info")
+    message(FATAL_ERROR "${debug} holds no debug information")
+  endif()
+endforeach()
+
+# The simulators say what they are in their version resource (UTF-16 "SpecialBuild",
+# "Simulator"); the DLL does not.
+string(HEX "SpecialBuild" ascii)
+string(REGEX REPLACE "(..)" "\\100" special "${ascii}")
+foreach(f bin/simulator/kqcntdrv.dll bin/simulator/kqpcibrd.dll bin/kqtarvol.dll)
+  file(READ ${PREFIX}/${f} hex HEX)
+  string(FIND "${hex}" "${special}" at)
+  if(f MATCHES "simulator" AND at EQUAL -1)
+    message(FATAL_ERROR "${f} is not marked as a simulator")
+  elseif(NOT f MATCHES "simulator" AND NOT at EQUAL -1)
+    message(FATAL_ERROR "${f} is marked as a special build")
+  endif()
+endforeach()
+
+# Both import libraries: an archive index with each export's cdecl symbol (_name) and import
+# pointer (__imp__name), no decorated names, the plain names of the .def. The MinGW library is in
+# GNU dlltool's form (an object per export and two for the import descriptor, holding the DLL's
+# name and the plain names it imports by), the MSVC library in the short import form (every
+# member named after the DLL: three descriptor objects and one short import per export).
 file(READ ${PREFIX}/lib/kqtarvol.def def)
 foreach(n 101 102 103 104 105 106)
   if(NOT def MATCHES "@${n}")
     message(FATAL_ERROR "kqtarvol.def lacks ordinal ${n}")
   endif()
 endforeach()
+string(REGEX MATCHALL "nKQTALVOREN100_[A-Za-z0-9]+" exports "${def}")
+list(LENGTH exports exportCount)
+if(NOT exportCount EQUAL 6)
+  message(FATAL_ERROR "kqtarvol.def names ${exportCount} exports, not 6")
+endif()
+foreach(lib lib/kqtarvol.lib lib/libkqtarvol.dll.a)
+  execute_process(COMMAND ${AR} t ${PREFIX}/${lib} OUTPUT_VARIABLE members RESULT_VARIABLE r1)
+  execute_process(COMMAND ${NM} -s ${PREFIX}/${lib} OUTPUT_VARIABLE symbols RESULT_VARIABLE r2)
+  if(NOT r1 EQUAL 0 OR NOT r2 EQUAL 0)
+    message(FATAL_ERROR "cannot read ${lib}")
+  endif()
+  string(REGEX MATCHALL "[^\n]+" members "${members}")
+  list(LENGTH members memberCount)
+  if(lib MATCHES "\\.lib$")
+    list(REMOVE_DUPLICATES members)
+    if(NOT memberCount EQUAL 9 OR NOT members STREQUAL "kqtarvol.dll")
+      message(FATAL_ERROR "${lib} is not a short import library of kqtarvol.dll:\n${members}")
+    endif()
+  else()
+    if(NOT memberCount EQUAL 8)
+      message(FATAL_ERROR "${lib} has ${memberCount} members, not 6 exports and 2 descriptors")
+    endif()
+    file(STRINGS ${PREFIX}/${lib} texts)
+    foreach(e IN LISTS exports)
+      if(NOT e IN_LIST texts)
+        message(FATAL_ERROR "${lib} does not import ${e} by its plain name")
+      endif()
+    endforeach()
+    if(NOT "kqtarvol.dll" IN_LIST texts)
+      message(FATAL_ERROR "${lib} does not name kqtarvol.dll")
+    endif()
+  endif()
+  if(NOT symbols MATCHES "Archive index:")
+    message(FATAL_ERROR "${lib} has no archive index")
+  endif()
+  if(symbols MATCHES "@[0-9]")
+    message(FATAL_ERROR "${lib} has decorated names:\n${symbols}")
+  endif()
+  foreach(e IN LISTS exports)
+    if(NOT symbols MATCHES "\n_${e} in " OR NOT symbols MATCHES "\n__imp__${e} in ")
+      message(FATAL_ERROR "${lib} lacks the symbols of ${e}")
+    endif()
+  endforeach()
+endforeach()
+
+# The README is a Windows text file: every line ends in CR LF. Read as bytes: file(READ) as text
+# drops CRs.
+file(READ ${PREFIX}/share/doc/kqtarvol/README.txt readme HEX)
+string(REGEX REPLACE "(..)" "\\1 " bytes "${readme}")
+string(REPLACE "0d 0a " "" bare "${bytes}")
+if(bare STREQUAL bytes OR bare MATCHES "(^| )0a ")
+  message(FATAL_ERROR "README.txt does not end its lines with CR LF")
+endif()
 message(STATUS "installed tree is complete")
