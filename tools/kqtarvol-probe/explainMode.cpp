@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "explain.h"
+#include "libraryReport.h"
 #include "probeModes.h"
 #include "statusNames.h"
 #include "statusReport.h"
@@ -72,6 +73,9 @@ std::string outcomeSummary(const tOutcome& outcome) {
     case tOutcome::tResult::kError:
       break;
   }
+  if (!outcome.m_Driver.empty()) {
+    return "error " + std::to_string(outcome.m_Code) + ", result of " + outcome.m_Driver + ": " + outcome.m_Reason;
+  }
   return "error " + describeStatus(outcome.m_Code) + ": " + outcome.m_Reason;
 }
 
@@ -80,7 +84,7 @@ void addOutcome(tReport& report, const tOutcome& outcome) {
   switch (outcome.m_Result) {
     case tOutcome::tResult::kFound:
       out.text("result", "found").text("via", outcome.m_Via);
-      out.text("vendor", outcome.m_Item.m_Vendor).text("model", outcome.m_Item.m_Model);
+      out.exact("vendor", outcome.m_Item.m_Vendor).exact("model", outcome.m_Item.m_Model);
       out.text("slotPath", outcome.m_Item.m_SlotPath, "slot path");
       return;
     case tOutcome::tResult::kNone:
@@ -90,12 +94,19 @@ void addOutcome(tReport& report, const tOutcome& outcome) {
       break;
   }
   out.text("result", "error").text("reason", outcome.m_Reason);
-  addCode(out, "status", outcome.m_Code, "openList returns", outcome.m_Details);
+  if (outcome.m_Driver.empty()) {
+    addCode(out, "status", outcome.m_Code, "openList returns", outcome.m_Details);
+  } else {
+    addDriverCode(out, "status", outcome.m_Code, outcome.m_Driver,
+                  "passed on unchanged; " + outcome.m_Reason, "openList returns", outcome.m_Details);
+  }
 }
 
 int runExplainMode(bool json, const std::string& smbiosFile) {
   tReport report;
   report.text("mode", "explain");
+  // The DLL a host here would load; the steps below are the probe's own components.
+  addFinderLibrary(report, "kqtarvol", "kqtarvol.dll a host loads here");
   tSmbiosFile file;
   if (!smbiosFile.empty()) {
     std::string error;

@@ -16,7 +16,9 @@ namespace {
 const char kUsageHead[] =
     "usage: kqtarvol-probe [--json]\n"
     "       kqtarvol-probe --explain [--smbios FILE] [--json]\n"
+    "       kqtarvol-probe --dump-smbios FILE [--json]\n"
     "       kqtarvol-probe --check DIR [--kind KIND] [--json]\n"
+    "       kqtarvol-probe --version [--json]\n"
     "\n"
     "Default: loads kqtarvol.dll as a host does (by name, functions by ordinal), opens the\n"
     "controller list and prints the item count, vendor, model, slot path, the U32 attributes 0,\n"
@@ -29,11 +31,15 @@ const char kUsageHead[] =
     "              its keys, the descriptions in the order discovery tries them and which one\n"
     "              matched by which key, or why none did. Reads the same registry values, files\n"
     "              and firmware table as the DLL; does not load kqtarvol.dll.\n"
-    "--smbios FILE takes the SMBIOS table from FILE instead of this machine: the raw block of the\n"
-    "              firmware table call (8-byte header, then the table) or a table dump (entry point\n"
-    "              at offset 0, table at 0x20). The SMBIOS step is then shown even where the driver\n"
-    "              step decided, marked as not reached by the library; the exit code follows the\n"
-    "              library's own outcome.\n"
+    "--smbios FILE takes the SMBIOS table from FILE instead of this machine. The form is recognised\n"
+    "              by its contents: the block --dump-smbios writes (the firmware table call's, 8-byte\n"
+    "              header, then the table), a dmidecode --dump-bin file, a Linux machine's\n"
+    "              /sys/firmware/dmi/tables/smbios_entry_point and DMI concatenated, or the DMI file\n"
+    "              alone (which has no SMBIOS version). The SMBIOS step is then shown even where the\n"
+    "              driver step decided, marked as not reached by the library; the exit code follows\n"
+    "              the library's own outcome.\n"
+    "--dump-smbios FILE writes this machine's SMBIOS table, as the firmware table call returns it,\n"
+    "              to FILE, for sending to support; --smbios FILE replays it elsewhere.\n"
     "--check DIR   opens every *.ini of DIR as a description of KIND and reports each file as\n"
     "              valid (with vendor and model) or with the status it failed with. Every file also\n"
     "              shows the first non-blank line the INI reader skips as malformed (no '=',\n"
@@ -42,19 +48,22 @@ const char kUsageHead[] =
     "--kind KIND   the kind of description for --check (default controller):\n";
 
 const char kUsageTail[] =
+    "--version     prints the probe's version and that of the kqtarvol.dll a host loads here\n"
     "--json        prints the report as one JSON object\n"
-    "--help        prints this text\n"
+    "--help        prints this text (with --json: as the member \"text\" of a JSON object)\n"
     "\n"
     "Exit codes: 0 a controller was found (--check: every file is valid), 1 none was found\n"
     "(--check: a file is invalid, or there is none), 2 an error (its code and name are printed).\n";
 
 std::string usageText() { return kUsageHead + kindHelpLines() + kUsageTail; }
 
+// One line with the hint, or in JSON the error alone.
 int usageError(const std::string& error, bool json) {
   if (json) {
     std::printf("%s\n", tJsonObject().add("mode", "usage").add("error", error).add("exitCode", int64_t(kExitError)).text().c_str());
+  } else {
+    std::fprintf(stderr, "kqtarvol-probe: %s (kqtarvol-probe --help shows the options)\n", error.c_str());
   }
-  std::fprintf(stderr, "kqtarvol-probe: %s\n\n%s", error.c_str(), usageText().c_str());
   return kExitError;
 }
 
@@ -73,8 +82,16 @@ int probeMain(int argc, char** argv) {
   if (!parseOptions(argc, argv, options, error)) return usageError(error, wantsJson(argc, argv));
   switch (options.m_Mode) {
     case tProbeMode::kHelp:
-      std::fputs(usageText().c_str(), stdout);
+      if (options.m_Json) {
+        std::printf("%s\n", tJsonObject().add("mode", "help").add("text", usageText()).add("exitCode", int64_t(0)).text().c_str());
+      } else {
+        std::fputs(usageText().c_str(), stdout);
+      }
       return 0;
+    case tProbeMode::kVersion:
+      return runVersionMode(options.m_Json);
+    case tProbeMode::kDumpSmbios:
+      return runDumpSmbiosMode(options.m_Json, options.m_DumpFile);
     case tProbeMode::kExplain:
       return runExplainMode(options.m_Json, options.m_SmbiosFile);
     case tProbeMode::kCheck:
