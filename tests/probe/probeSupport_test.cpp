@@ -81,6 +81,7 @@ TEST(ProbeExplain, NamesTheDriverLibraryLoadedAndASimulatorAsSuch) {
   EXPECT_TRUE(endsWith(jsonText(doubles.m_Out, "driver.libraryFile.path"), "\\kqcntdrv.dll")) << doubles.m_Out;
   EXPECT_EQ(jsonAt(doubles.m_Out, "driver.libraryFile.version"), "null");  // the doubles have no resource
   EXPECT_EQ(jsonAt(doubles.m_Out, "driver.libraryFile.simulator"), "false");
+  EXPECT_TRUE(endsWith(jsonText(doubles.m_Out, "bridgeDriver.path"), "\\kqpcibrd.dll")) << doubles.m_Out;
 
   const tBesideProbe marked({"kqtarvol.dll", "marked/kqcntdrv.dll", "kqpcibrd.dll", "kqdoublestate.dll"});
   const tChildRun json = marked.run({"--explain", "--json"});
@@ -89,6 +90,8 @@ TEST(ProbeExplain, NamesTheDriverLibraryLoadedAndASimulatorAsSuch) {
   EXPECT_EQ(jsonText(json.m_Out, "driver.libraryFile.path"), marked.path("kqcntdrv.dll"));
   EXPECT_EQ(jsonText(json.m_Out, "driver.libraryFile.version"), "1.4.0.7");
   EXPECT_EQ(jsonAt(json.m_Out, "driver.libraryFile.simulator"), "true");
+  EXPECT_EQ(jsonText(json.m_Out, "bridgeDriver.path"), marked.path("kqpcibrd.dll"));
+  EXPECT_EQ(jsonAt(json.m_Out, "bridgeDriver.simulator"), "false");
   const tChildRun text = marked.run({"--explain"});
   EXPECT_TRUE(hasLine(text.m_Out, "simulator: yes")) << text.m_Out;
 }

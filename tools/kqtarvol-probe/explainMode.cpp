@@ -7,6 +7,7 @@
 #include "explain.h"
 #include "libraryReport.h"
 #include "probeModes.h"
+#include "pxidrivertools/winlap/dynlib/kqDynLib.h"
 #include "statusNames.h"
 #include "statusReport.h"
 
@@ -45,6 +46,24 @@ void runSteps(tReport& report, const tSmbiosFile* file, tOutcome& outcome) {
   tOutcome smbiosOutcome;
   explainSmbiosStep(smbios, file, smbiosOutcome);
   if (handedOver) outcome = smbiosOutcome;
+}
+
+// The PCI bridge driver that a host's reads of attribute 0x10001 go through: found as the library
+// finds it (the safe directories only), then released again.
+void addBridgeDriver(tReport& report) {
+  tReport& entry = report.object("bridgeDriver", "PCI bridge driver (kqpcibrd.dll, read for attribute 0x10001)");
+  entry.text("name", "kqpcibrd.dll");
+  uint32_t error = 0;
+  nWinlap::tScopedModule module(nWinlap::LoadLibraryFromSafeDirectories(u"kqpcibrd.dll", error));
+  if (!module.isValid()) {
+    entry.null("path", "not found");
+    entry.text("loadError", "Windows error " + std::to_string(error) + (error == nWinlap::kWin32ModuleNotFound
+                                                                           ? ": not in the safe directories"
+                                                                           : ""),
+               "cannot be loaded");
+    return;
+  }
+  addLibraryFile(entry, nProbePlatform::modulePath(module.get()));
 }
 
 }  // namespace
@@ -126,6 +145,7 @@ int runExplainMode(bool json, const std::string& smbiosFile) {
     outcome.m_Code = kqveskerr_softwareFaultVESKInternalUseOnly;
     outcome.m_Reason = std::string("unexpected exception: ") + error.what();
   }
+  addBridgeDriver(report);
   addOutcome(report, outcome);
   report.number("exitCode", exitCodeOf(outcome), "exit code");
   print(report, json);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "deps/kqsmbios/includes/cKqSmBiosProvider.h"
 #include "pxidrivertools/registry/user/cRegistryHelper.h"
@@ -82,37 +83,34 @@ void addRegistry(tReport& step) {
   uint32_t type = 0, size = 0;
   tStatus status;
   unsigned char* data = cRegistryHelper::ReadValue(kInstallKey, kInstallValue, type, size, status);
-  registry.array("problems");
+  std::vector<std::string> problems;
   if (data == nullptr) {
     registry.null("type", "none");
     addStatus(registry, "readStatus", status, "cannot be read");
-    registry.item("problems").text("problem", status.getCode() == -52006
-                                                  ? "the key or the value \"Path\" does not exist: nothing is installed here"
+    problems.push_back(status.getCode() == -52006 ? "the key or the value \"Path\" does not exist: nothing is installed here"
                                                   : "the value cannot be read");
-    return;
+  } else {
+    // The library uses the data as text up to the first NUL, whatever the type.
+    const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+    std::free(data);
+    registry.text("type", typeName(type)).number("typeNumber", type, "type number");
+    registry.exact("text", text, "text used");
+    if (type == kRegExpandSz) {
+      problems.push_back("\"Path\" is REG_EXPAND_SZ, which the library does not expand: %NAME% stays as written");
+    } else if (type != kRegSz) {
+      problems.push_back(std::string("\"Path\" is ") + typeName(type) +
+                         ", not a string: the library reads its bytes up to the first NUL as text");
+    }
+    if (text.empty()) {
+      problems.push_back("\"Path\" is empty: the directories become relative to the host's current directory");
+    } else if (text.back() != '\\') {
+      problems.push_back("\"Path\" does not end with \"\\\": the library appends \"Hardware Descriptions\\Controllers\\\" "
+                         "directly, giving " + text + "Hardware Descriptions\\Controllers\\");
+    }
+    if (!text.empty() && !isDirectory(text)) problems.push_back("the directory " + text + " does not exist");
   }
-  // The library uses the data as text up to the first NUL, whatever the type.
-  const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
-  std::free(data);
-  registry.text("type", typeName(type)).number("typeNumber", type, "type number");
-  if (type == kRegExpandSz) {
-    registry.item("problems").text("problem", "\"Path\" is REG_EXPAND_SZ, which the library does not expand: "
-                                              "%NAME% stays as written");
-  } else if (type != kRegSz) {
-    registry.item("problems").text("problem", std::string("\"Path\" is ") + typeName(type) +
-                                              ", not a string: the library reads its bytes up to the first NUL as text");
-  }
-  if (text.empty()) {
-    registry.item("problems").text("problem", "\"Path\" is empty: the directories become relative to the host's "
-                                              "current directory");
-  } else if (text.back() != '\\') {
-    registry.item("problems").text("problem", "\"Path\" does not end with \"\\\": the library appends "
-                                              "\"Hardware Descriptions\\Controllers\\\" directly, giving " +
-                                              text + "Hardware Descriptions\\Controllers\\");
-  }
-  if (!text.empty() && !isDirectory(text)) {
-    registry.item("problems").text("problem", "the directory " + text + " does not exist");
-  }
+  registry.array("problems");
+  for (const std::string& problem : problems) registry.item("problems").text("problem", problem);
 }
 
 // The install path and the controllers directory, as the database manager composes them.

@@ -191,12 +191,12 @@ bool walksAsTable(const tBytes& bytes, std::string& error, std::string& warning)
     const std::string where = "structure " + std::to_string(count + 1) + " at offset " + hex(at);
     const size_t length = bytes.size() - at >= 2 ? bytes[at + 1] : 4;
     if (length < 4) {
-      const std::string what = where + " has a formatted length of " + std::to_string(length) + ", less than its header";
+      const std::string what = " has a formatted length of " + std::to_string(length) + ", less than its header";
       if (count < 2) {
-        error = what;
+        error = where + what;
         return false;
       }
-      warning = "the table breaks at " + what + "; structures after it are not found";
+      warning = "the table breaks: " + where + what + ", so the structures after it are not found";
       return true;
     }
     const uint8_t type = bytes[at];
