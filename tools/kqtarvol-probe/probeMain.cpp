@@ -25,12 +25,19 @@ const char kUsageHead[] =
     "0x10000 and 0x10001, and the IDSEL map, then closes the list.\n"
     "\n"
     "--explain     runs the library's discovery step by step with its own components and shows\n"
-    "              what each step saw: the controller driver (loaded? session? its answers), then,\n"
-    "              when no session opens, SMBIOS (version, Manufacturer, Product Name), the install\n"
+    "              what each step saw: which kqtarvol.dll a host loads here (path, file version,\n"
+    "              whether it is the probe's version), the controller driver (which file, its\n"
+    "              version, a simulator? session? its answers; its codes marked as the driver's),\n"
+    "              then, when no session opens, SMBIOS (version, Manufacturer, Product Name), the\n"
+    "              registry value \"Path\" (key, view, type and what is wrong with it), the install\n"
     "              path and controllers directory, every description file with its load status or\n"
     "              its keys, the descriptions in the order discovery tries them and which one\n"
-    "              matched by which key, or why none did. Reads the same registry values, files\n"
-    "              and firmware table as the DLL; does not load kqtarvol.dll.\n"
+    "              matched by which key, or why none did, and the PCI bridge driver. Strings are\n"
+    "              shown byte for byte: control bytes, '\\' and bytes that are no UTF-8 escaped\n"
+    "              (\\xNN, \\\\), in quotes when white space begins or ends them; in JSON a text\n"
+    "              that is no UTF-8 has its escaped bytes beside it as \"<key>Bytes\". Reads the\n"
+    "              same registry values, files and firmware table as the DLL, whose functions it\n"
+    "              does not call.\n"
     "--smbios FILE takes the SMBIOS table from FILE instead of this machine. The form is recognised\n"
     "              by its contents: the block --dump-smbios writes (the firmware table call's, 8-byte\n"
     "              header, then the table), a dmidecode --dump-bin file, a Linux machine's\n"
@@ -53,7 +60,8 @@ const char kUsageTail[] =
     "--help        prints this text (with --json: as the member \"text\" of a JSON object)\n"
     "\n"
     "Exit codes: 0 a controller was found (--check: every file is valid), 1 none was found\n"
-    "(--check: a file is invalid, or there is none), 2 an error (its code and name are printed).\n";
+    "(--check: a file is invalid, or there is none), 2 an error (its code and name are printed).\n"
+    "--version and --dump-smbios: 0 done, 2 an error.\n";
 
 std::string usageText() { return kUsageHead + kindHelpLines() + kUsageTail; }
 

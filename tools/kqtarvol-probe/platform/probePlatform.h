@@ -23,9 +23,7 @@ std::string modulePath(void* module);
 struct tFileVersion {
   bool m_Present = false;          // false: the file has no version resource
   uint16_t m_Parts[4] = {0, 0, 0, 0};  // FILEVERSION
-  bool m_SpecialBuildFlag = false;  // VS_FF_SPECIALBUILD in FILEFLAGS
   std::string m_SpecialBuild;       // the StringFileInfo value "SpecialBuild"
-  std::string m_ProductName;        // the StringFileInfo value "ProductName"
 };
 bool readFileVersion(const std::string& path, tFileVersion& version);
 

@@ -86,7 +86,6 @@ bool readFileVersion(const std::string& path, tFileVersion& version) {
   version.m_Parts[1] = LOWORD(fixed->dwFileVersionMS);
   version.m_Parts[2] = HIWORD(fixed->dwFileVersionLS);
   version.m_Parts[3] = LOWORD(fixed->dwFileVersionLS);
-  version.m_SpecialBuildFlag = (fixed->dwFileFlags & fixed->dwFileFlagsMask & VS_FF_SPECIALBUILD) != 0;
   // The strings of the first language the resource lists.
   struct tTranslation {
     WORD m_Language, m_CodePage;
@@ -96,7 +95,6 @@ bool readFileVersion(const std::string& path, tFileVersion& version) {
     wchar_t block[16];
     swprintf(block, 16, L"%04x%04x", translation->m_Language, translation->m_CodePage);
     version.m_SpecialBuild = stringValue(data, block, L"SpecialBuild");
-    version.m_ProductName = stringValue(data, block, L"ProductName");
   }
   return true;
 }
