@@ -2,9 +2,16 @@
 // meets other drivers in a child process of the tests:
 //   --double-refuse         every attempt to open a controller session fails (-26950)
 //   --double-vendor=TEXT    the controller driver names this vendor
+//   --double-firmware=FILE  the firmware table call returns the bytes of FILE
+//   --double-no-firmware    the firmware table call fails with Windows error 1 (no such function)
+//   --double-fail=FUNCTION:CODE  every call of the driver function returns CODE
 // The doubles' state lives in kqdoublestate.dll, which this program shares with the doubles the
 // probe loads. The remaining arguments go to the probe.
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <iterator>
 #include <vector>
 
 #include "kqDoubleState.h"
@@ -12,7 +19,18 @@
 
 namespace {
 constexpr const char kVendorOption[] = "--double-vendor=";
+constexpr const char kFirmwareOption[] = "--double-firmware=";
 constexpr uint32_t kCntDrvAttrVendor = 0x10000000;
+
+// Serves bytes as the firmware table call does: the size for no or too small a buffer, else the copy.
+void serveFirmware(std::vector<uint8_t> bytes) {
+  nKqTalvoren_16_2::nKqProbe::replaceFirmwareCall(
+      [bytes](uint32_t, uint32_t, void* buffer, uint32_t size, uint32_t* error) -> uint32_t {
+        if (bytes.empty() && error) *error = 1;
+        if (buffer != nullptr && size >= bytes.size()) std::memcpy(buffer, bytes.data(), bytes.size());
+        return static_cast<uint32_t>(bytes.size());
+      });
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -20,6 +38,15 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--double-refuse") == 0) {
       kqdouble_forceResult("KQCNTDRV_openController", 0, -26950);
+    } else if (std::strncmp(argv[i], kFirmwareOption, sizeof kFirmwareOption - 1) == 0) {
+      std::ifstream in(argv[i] + sizeof kFirmwareOption - 1, std::ios::binary);
+      serveFirmware(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    } else if (std::strncmp(argv[i], "--double-fail=", 14) == 0) {
+      const std::string spec = argv[i] + 14;
+      const size_t colon = spec.find(':');
+      kqdouble_forceResult(spec.substr(0, colon).c_str(), 0, std::atoi(spec.c_str() + colon + 1));
+    } else if (std::strcmp(argv[i], "--double-no-firmware") == 0) {
+      serveFirmware({});
     } else if (std::strncmp(argv[i], kVendorOption, sizeof kVendorOption - 1) == 0) {
       kqdouble_setCntString(kCntDrvAttrVendor, argv[i] + sizeof kVendorOption - 1, 0);
     } else {

@@ -171,7 +171,9 @@ TEST(ProbeExplain, FirmwareFilesThatCannotBeReplayedAreErrors) {
 
   const tChildRun shorter = refusingProbe({"--explain", "--smbios", truncated.path(), "--json"});
   EXPECT_EQ(shorter.m_ExitCode, 2);
-  EXPECT_EQ(jsonText(shorter.m_Out, "error"), "no complete SMBIOS entry point at offset 0") << shorter.m_Out;
+  EXPECT_EQ(jsonText(shorter.m_Out, "error"),
+            truncated.path() + ": an SMBIOS 32-bit entry point (_SM_) cut short: the file has 10 bytes, the entry point needs 31")
+      << shorter.m_Out;
 
   // The provider's own verdict on a malformed table ends the open with its code.
   const tChildRun json = refusingProbe({"--explain", "--smbios", badString.path(), "--json"});

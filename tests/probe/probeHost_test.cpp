@@ -48,7 +48,7 @@ TEST(ProbeHostMode, ReportsWhatAHostReadsThroughTheOrdinals) {
   ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;
   EXPECT_EQ(jsonText(json.m_Out, "mode"), "host");
   EXPECT_EQ(jsonAt(json.m_Out, "items"), "1");
-  EXPECT_EQ(jsonText(json.m_Out, "strings.slot path"), "1C,00");
+  EXPECT_EQ(jsonText(json.m_Out, "strings.slotPath"), "1C,00");
   EXPECT_EQ(jsonAt(json.m_Out, "u32.0x10001"), "1");
   EXPECT_EQ(jsonItems(jsonAt(json.m_Out, "idselMap")).size(), 32u);
 }

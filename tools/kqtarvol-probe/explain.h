@@ -22,6 +22,7 @@ struct tOutcome {
   std::string m_Reason;  // why none was found, or what failed
   int32_t m_Code = 0;    // what openList returns: 0, or the error
   std::string m_Details;  // the JSON details of the error, when there are any
+  std::string m_Driver;   // the driver library whose result the code is, "" for the library's own
 };
 
 // The outcome of a discovery step that raised: featureUnsupported means no controller.

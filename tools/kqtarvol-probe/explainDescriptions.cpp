@@ -34,7 +34,7 @@ void addControllerKeys(tReport& entry, const tDescriptionFile& file) {
   for (bool exact : {false, true}) {
     const char* key = exact ? kProductExactKey : kProductKey;
     std::string text;
-    if (readKey(*controller, exact, text)) entry.text(key, text);
+    if (readKey(*controller, exact, text)) entry.exact(key, text);
     else entry.null(key, "none");
   }
   nKqPxiDriverTools_1_0::cCharBuffer slotPath;
@@ -81,7 +81,7 @@ const cPxi1EmbeddedControllerIni* chosenDescription(cDeviceDbManager& manager) {
 void addCandidate(tReport& candidates, cDeviceDbManager& manager, const char* vendor, const char* model,
                   const tSmbiosText& product, const cPxi1EmbeddedControllerIni* chosen) {
   tReport& entry = candidates.item("candidates");
-  entry.text("vendor", vendor).text("model", model);
+  entry.exact("vendor", vendor).exact("model", model);
   nKqPxiDriverTools_1_0::cIniFile* found = nullptr;
   tStatus status;
   manager.FindEmbeddedController(vendor, model, &found, status);

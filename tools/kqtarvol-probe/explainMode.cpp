@@ -5,7 +5,9 @@
 #include <exception>
 
 #include "explain.h"
+#include "libraryReport.h"
 #include "probeModes.h"
+#include "pxidrivertools/winlap/dynlib/kqDynLib.h"
 #include "statusNames.h"
 #include "statusReport.h"
 
@@ -46,6 +48,24 @@ void runSteps(tReport& report, const tSmbiosFile* file, tOutcome& outcome) {
   if (handedOver) outcome = smbiosOutcome;
 }
 
+// The PCI bridge driver that a host's reads of attribute 0x10001 go through: found as the library
+// finds it (the safe directories only), then released again.
+void addBridgeDriver(tReport& report) {
+  tReport& entry = report.object("bridgeDriver", "PCI bridge driver (kqpcibrd.dll, read for attribute 0x10001)");
+  entry.text("name", "kqpcibrd.dll");
+  uint32_t error = 0;
+  nWinlap::tScopedModule module(nWinlap::LoadLibraryFromSafeDirectories(u"kqpcibrd.dll", error));
+  if (!module.isValid()) {
+    entry.null("path", "not found");
+    entry.text("loadError", "Windows error " + std::to_string(error) + (error == nWinlap::kWin32ModuleNotFound
+                                                                           ? ": not in the safe directories"
+                                                                           : ""),
+               "cannot be loaded");
+    return;
+  }
+  addLibraryFile(entry, nProbePlatform::modulePath(module.get()));
+}
+
 }  // namespace
 
 tOutcome outcomeOf(const kqerr::Exception& error, const std::string& reason) {
@@ -72,6 +92,9 @@ std::string outcomeSummary(const tOutcome& outcome) {
     case tOutcome::tResult::kError:
       break;
   }
+  if (!outcome.m_Driver.empty()) {
+    return "error " + std::to_string(outcome.m_Code) + ", result of " + outcome.m_Driver + ": " + outcome.m_Reason;
+  }
   return "error " + describeStatus(outcome.m_Code) + ": " + outcome.m_Reason;
 }
 
@@ -80,7 +103,7 @@ void addOutcome(tReport& report, const tOutcome& outcome) {
   switch (outcome.m_Result) {
     case tOutcome::tResult::kFound:
       out.text("result", "found").text("via", outcome.m_Via);
-      out.text("vendor", outcome.m_Item.m_Vendor).text("model", outcome.m_Item.m_Model);
+      out.exact("vendor", outcome.m_Item.m_Vendor).exact("model", outcome.m_Item.m_Model);
       out.text("slotPath", outcome.m_Item.m_SlotPath, "slot path");
       return;
     case tOutcome::tResult::kNone:
@@ -90,12 +113,19 @@ void addOutcome(tReport& report, const tOutcome& outcome) {
       break;
   }
   out.text("result", "error").text("reason", outcome.m_Reason);
-  addCode(out, "status", outcome.m_Code, "openList returns", outcome.m_Details);
+  if (outcome.m_Driver.empty()) {
+    addCode(out, "status", outcome.m_Code, "openList returns", outcome.m_Details);
+  } else {
+    addDriverCode(out, "status", outcome.m_Code, outcome.m_Driver,
+                  "passed on unchanged; " + outcome.m_Reason, "openList returns", outcome.m_Details);
+  }
 }
 
 int runExplainMode(bool json, const std::string& smbiosFile) {
   tReport report;
   report.text("mode", "explain");
+  // The DLL a host here would load; the steps below are the probe's own components.
+  addFinderLibrary(report, "kqtarvol", "kqtarvol.dll a host loads here");
   tSmbiosFile file;
   if (!smbiosFile.empty()) {
     std::string error;
@@ -115,6 +145,7 @@ int runExplainMode(bool json, const std::string& smbiosFile) {
     outcome.m_Code = kqveskerr_softwareFaultVESKInternalUseOnly;
     outcome.m_Reason = std::string("unexpected exception: ") + error.what();
   }
+  addBridgeDriver(report);
   addOutcome(report, outcome);
   report.number("exitCode", exitCodeOf(outcome), "exit code");
   print(report, json);

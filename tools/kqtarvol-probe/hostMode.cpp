@@ -1,16 +1,16 @@
 // The default report: loads kqtarvol.dll exactly as a host does (by name, functions by ordinal),
 // opens the list, reads every attribute and the IDSEL map, and closes.
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "jsonWriter.h"
 #include "kqtarvol.h"
+#include "libraryReport.h"
+#include "platform/probePlatform.h"
 #include "probeModes.h"
 #include "statusNames.h"
+#include "statusReport.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nKqProbe {
@@ -18,12 +18,13 @@ namespace nKqProbe {
 namespace {
 
 template <typename T>
-T resolve(HMODULE module, WORD ordinal) {
-  return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal))));
+T resolve(void* module, uint16_t ordinal) {
+  return reinterpret_cast<T>(nProbePlatform::libraryOrdinal(module, ordinal));
 }
 
 struct tHostReport {
   std::string m_Error;  // a failure of the probe itself (loading, exports)
+  std::string m_Path;   // of the kqtarvol.dll loaded
   int32_t m_OpenCode = 0;
   uint32_t m_Count = 0;
   std::vector<std::pair<std::string, std::pair<int32_t, std::string>>> m_Strings;
@@ -35,11 +36,13 @@ struct tHostReport {
 
 tHostReport collect() {
   tHostReport report;
-  HMODULE module = LoadLibraryA("kqtarvol.dll");
+  uint32_t loadError = 0;
+  void* module = nProbePlatform::loadLibraryByName("kqtarvol.dll", loadError);
   if (module == nullptr) {
-    report.m_Error = "kqtarvol.dll could not be loaded (Windows error " + std::to_string(GetLastError()) + ")";
+    report.m_Error = "kqtarvol.dll could not be loaded (Windows error " + std::to_string(loadError) + ")";
     return report;
   }
+  report.m_Path = nProbePlatform::modulePath(module);
   auto openList = resolve<nKQTALVOREN100_openList_t>(module, 101);
   auto closeList = resolve<nKQTALVOREN100_closeList_t>(module, 102);
   auto getNthItem = resolve<nKQTALVOREN100_getNthItem_t>(module, 103);
@@ -48,7 +51,7 @@ tHostReport collect() {
   auto getMap = resolve<nKQTALVOREN100_getControllerIDSELMap_t>(module, 106);
   if (!openList || !closeList || !getNthItem || !getU32 || !getString || !getMap) {
     report.m_Error = "kqtarvol.dll lacks an export at ordinals 101 to 106";
-    FreeLibrary(module);
+    nProbePlatform::freeLibrary(module);
     return report;
   }
   kqtarvol_handle list = nullptr;
@@ -58,7 +61,7 @@ tHostReport collect() {
     const int32_t itemCode = getNthItem(list, 0, &item);
     if (itemCode != 0) report.m_OpenCode = itemCode;
     const std::pair<uint32_t, const char*> strings[] = {
-        {KQTARVOL_ATTR_VENDOR, "vendor"}, {KQTARVOL_ATTR_MODEL, "model"}, {KQTARVOL_ATTR_SLOT_PATH, "slot path"}};
+        {KQTARVOL_ATTR_VENDOR, "vendor"}, {KQTARVOL_ATTR_MODEL, "model"}, {KQTARVOL_ATTR_SLOT_PATH, "slotPath"}};
     for (const auto& s : strings) {
       const char* text = nullptr;
       const int32_t code = getString(item, s.first, &text);
@@ -74,9 +77,23 @@ tHostReport collect() {
     if (report.m_MapCode == 0) report.m_Map.assign(map, map + 32);
     closeList(list);
   }
-  FreeLibrary(module);
+  nProbePlatform::freeLibrary(module);
   return report;
 }
+
+// The driver whose result a code of openList or of an attribute is, when it is none of ours:
+// the bridge attribute reads through kqpcibrd.dll, everything else through kqcntdrv.dll.
+std::string driverFor(int32_t code, uint32_t attribute = 0) {
+  return driverOf(code, attribute == KQTARVOL_ATTR_BRIDGE ? "kqpcibrd.dll" : "kqcntdrv.dll");
+}
+
+std::string describeCode(int32_t code, uint32_t attribute = 0) {
+  const std::string driver = driverFor(code, attribute);
+  if (driver.empty()) return describeStatus(code);
+  return std::to_string(code) + ", result of " + driver + " (not a code of kqtarvol.dll: passed on unchanged)";
+}
+
+const char* textName(const std::string& key) { return key == "slotPath" ? "slot path" : key.c_str(); }
 
 std::string hex5(uint32_t id) {
   char text[16];
@@ -90,7 +107,7 @@ void printText(const tHostReport& r) {
     return;
   }
   if (r.m_OpenCode != 0) {
-    std::printf("openList failed: %s\n", describeStatus(r.m_OpenCode).c_str());
+    std::printf("openList failed: %s\n", describeCode(r.m_OpenCode).c_str());
     return;
   }
   std::printf("items: %lu\n", static_cast<unsigned long>(r.m_Count));
@@ -99,15 +116,15 @@ void printText(const tHostReport& r) {
     return;
   }
   for (const auto& s : r.m_Strings) {
-    if (s.second.first == 0) std::printf("%s: %s\n", s.first.c_str(), s.second.second.c_str());
-    else std::printf("%s: error %s\n", s.first.c_str(), describeStatus(s.second.first).c_str());
+    if (s.second.first == 0) std::printf("%s: %s\n", textName(s.first), exactForm(s.second.second).c_str());
+    else std::printf("%s: error %s\n", textName(s.first), describeCode(s.second.first).c_str());
   }
   for (const auto& n : r.m_Numbers) {
     if (n.second.first == 0) {
       std::printf("u32 %s: %lu (0x%08lX)\n", hex5(n.first).c_str(), static_cast<unsigned long>(n.second.second),
                   static_cast<unsigned long>(n.second.second));
     } else {
-      std::printf("u32 %s: error %s\n", hex5(n.first).c_str(), describeStatus(n.second.first).c_str());
+      std::printf("u32 %s: error %s\n", hex5(n.first).c_str(), describeCode(n.second.first, n.first).c_str());
     }
   }
   if (r.m_MapCode == 0) {
@@ -117,48 +134,52 @@ void printText(const tHostReport& r) {
   }
 }
 
-std::string statusJson(int32_t code) {
-  const tStatusName* name = findStatusName(code);
-  return tJsonObject().add("code", static_cast<int64_t>(code)).add("name", name ? name->m_Name : "unknown").text();
+// The JSON of a code with the members every mode gives a status.
+void addHostCode(tReport& report, const std::string& key, int32_t code, uint32_t attribute = 0) {
+  const std::string driver = driverFor(code, attribute);
+  if (driver.empty()) addCode(report, key, code);
+  else addDriverCode(report, key, code, driver, "not a code of kqtarvol.dll: passed on unchanged");
 }
 
-void printJson(const tHostReport& r) {
-  tJsonObject out;
-  out.add("mode", "host");
+void printJson(const tHostReport& r, int exitCode) {
+  tReport out;
+  out.text("mode", "host");
   if (!r.m_Error.empty()) {
-    out.add("error", r.m_Error);
+    out.text("error", r.m_Error);
   } else {
-    out.raw("openList", statusJson(r.m_OpenCode));
-    out.add("items", static_cast<int64_t>(r.m_Count));
+    addLibraryFile(out.object("library"), r.m_Path);
+    addHostCode(out, "openList", r.m_OpenCode);
+    out.number("items", static_cast<int64_t>(r.m_Count));
     if (r.m_OpenCode == 0 && r.m_Count > 0) {
-      tJsonObject strings;
+      tReport& strings = out.object("strings");
       for (const auto& s : r.m_Strings) {
-        if (s.second.first == 0) strings.add(s.first, s.second.second);
-        else strings.raw(s.first, tJsonObject().raw("error", statusJson(s.second.first)).text());
+        if (s.second.first == 0) strings.exact(s.first, s.second.second);
+        else addHostCode(strings.object(s.first), "error", s.second.first);
       }
-      out.raw("strings", strings.text());
-      tJsonObject numbers;
+      tReport& numbers = out.object("u32");
       for (const auto& n : r.m_Numbers) {
-        if (n.second.first == 0) numbers.add(hex5(n.first), static_cast<int64_t>(n.second.second));
-        else numbers.raw(hex5(n.first), tJsonObject().raw("error", statusJson(n.second.first)).text());
+        if (n.second.first == 0) numbers.number(hex5(n.first), static_cast<int64_t>(n.second.second));
+        else addHostCode(numbers.object(hex5(n.first)), "error", n.second.first, n.first);
       }
-      out.raw("u32", numbers.text());
       std::vector<std::string> map;
       for (int v : r.m_Map) map.push_back(std::to_string(v));
-      out.raw("idselMap", jsonArray(map));
+      out.json("idselMap", jsonArray(map));
     }
   }
-  std::printf("%s\n", out.text().c_str());
+  out.number("exitCode", exitCode);
+  std::printf("%s\n", out.toJson().c_str());
 }
 
 }  // namespace
 
 int runHostMode(bool json) {
   const tHostReport report = collect();
-  if (json) printJson(report);
+  const int exitCode = !report.m_Error.empty() || report.m_OpenCode != 0 ? kExitError
+                       : report.m_Count > 0                              ? kExitFound
+                                                                         : kExitNotFound;
+  if (json) printJson(report, exitCode);
   else printText(report);
-  if (!report.m_Error.empty() || report.m_OpenCode != 0) return kExitError;
-  return report.m_Count > 0 ? kExitFound : kExitNotFound;
+  return exitCode;
 }
 
 }  // namespace nKqProbe

@@ -12,6 +12,9 @@ namespace nKqProbe {
 // become U+FFFD, so texts from drivers, firmware and files never break the report.
 std::string jsonQuote(const std::string& text);
 
+// Length of the well-formed UTF-8 sequence at text[i], or 0 when the bytes there are none.
+size_t utf8SequenceLength(const std::string& text, size_t i);
+
 // True when text is exactly one JSON value (RFC 8259 grammar, white space around allowed).
 bool isJsonText(const std::string& text);
 

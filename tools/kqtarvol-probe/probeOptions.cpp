@@ -27,9 +27,21 @@ struct tParser {
   }
 };
 
+const char* modeOption(tProbeMode mode) {
+  switch (mode) {
+    case tProbeMode::kExplain: return "--explain";
+    case tProbeMode::kCheck: return "--check";
+    case tProbeMode::kVersion: return "--version";
+    case tProbeMode::kDumpSmbios: return "--dump-smbios";
+    default: break;
+  }
+  return "";
+}
+
 bool setMode(tProbeOptions& options, tProbeMode mode, std::string& error) {
+  if (options.m_Mode == tProbeMode::kHelp) return true;  // --help wins over every mode
   if (options.m_Mode != tProbeMode::kHost && options.m_Mode != mode) {
-    error = "--explain and --check exclude each other";
+    error = std::string(modeOption(options.m_Mode)) + " and " + modeOption(mode) + " exclude each other";
     return false;
   }
   options.m_Mode = mode;
@@ -43,6 +55,10 @@ bool parseOne(tParser& parser, const char* argument, tProbeOptions& options, std
     options.m_Mode = tProbeMode::kHelp;
   } else if (std::strcmp(argument, "--explain") == 0) {
     return setMode(options, tProbeMode::kExplain, error);
+  } else if (std::strcmp(argument, "--version") == 0) {
+    return setMode(options, tProbeMode::kVersion, error);
+  } else if (std::strcmp(argument, "--dump-smbios") == 0) {
+    return setMode(options, tProbeMode::kDumpSmbios, error) && parser.value(argument, options.m_DumpFile, error);
   } else if (std::strcmp(argument, "--check") == 0) {
     return setMode(options, tProbeMode::kCheck, error) && parser.value(argument, options.m_Directory, error);
   } else if (std::strcmp(argument, "--smbios") == 0) {

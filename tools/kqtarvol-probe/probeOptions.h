@@ -5,12 +5,13 @@
 namespace nKqTalvoren_16_2 {
 namespace nKqProbe {
 
-enum class tProbeMode { kHost, kExplain, kCheck, kHelp };
+enum class tProbeMode { kHost, kExplain, kCheck, kVersion, kDumpSmbios, kHelp };
 
 struct tProbeOptions {
   tProbeMode m_Mode = tProbeMode::kHost;
   bool m_Json = false;
   std::string m_SmbiosFile;  // --smbios FILE (explain only)
+  std::string m_DumpFile;    // --dump-smbios FILE
   std::string m_Directory;   // --check DIR
   std::string m_Kind = "controller";  // --kind KIND (check only)
 };

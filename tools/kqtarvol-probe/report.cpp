@@ -23,6 +23,50 @@ std::string printable(const std::string& text) {
   return out;
 }
 
+std::string exactForm(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t length = c < 0x80 ? 1 : utf8SequenceLength(text, i);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c == 0x7F || length == 0) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    } else {
+      out.append(text, i, length);
+      i += length;
+      continue;
+    }
+    ++i;
+  }
+  const bool quote = text.empty() || text.front() == ' ' || text.back() == ' ';
+  return quote ? "\"" + out + "\"" : out;
+}
+
+bool isUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : utf8SequenceLength(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+tReport& tReport::exact(const std::string& key, const std::string& value, const std::string& label) {
+  scalar(key, label, jsonQuote(value), exactForm(value));
+  if (!isUtf8(value)) {
+    // Beside the text, whose invalid bytes JSON can only show as U+FFFD.
+    std::string bytes = exactForm(value);
+    if (bytes.size() >= 2 && bytes.front() == '"' && bytes.back() == '"') bytes = bytes.substr(1, bytes.size() - 2);
+    tMember member{tKind::kScalar, key + "Bytes", "", jsonQuote(bytes), "", {}};
+    member.m_Hidden = true;  // the text form shows the bytes already
+    m_Members.push_back(std::move(member));
+  }
+  return *this;
+}
+
 tReport& tReport::scalar(const std::string& key, const std::string& label, std::string json, std::string text) {
   tMember member{tKind::kScalar, key, label, std::move(json), std::move(text), {}};
   m_Members.push_back(std::move(member));
@@ -103,6 +147,7 @@ std::string tReport::toText() const {
 
 void tReport::render(std::string& out, const std::string& indent) const {
   for (const tMember& member : m_Members) {
+    if (member.m_Hidden) continue;
     const std::string& label = member.m_Label.empty() ? member.m_Key : member.m_Label;
     if (member.m_Kind == tKind::kScalar || (member.m_Kind == tKind::kObject && !member.m_Text.empty())) {
       out += indent + label + ": " + member.m_Text + "\n";

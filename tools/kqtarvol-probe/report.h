@@ -18,6 +18,11 @@ class tReport {
   // Scalar members; label is the text form's name of the member (the key when empty). Each
   // returns this report, so members can be chained.
   tReport& text(const std::string& key, const std::string& value, const std::string& label = "");
+  // A text that a description's exact-match key must reproduce (firmware and driver strings,
+  // keys of descriptions), shown byte for byte: the text form escapes control bytes, '\' and
+  // bytes that are no UTF-8 and quotes it when white space begins or ends it; JSON adds
+  // "<key>Bytes", the escaped byte form, when the text is no valid UTF-8.
+  tReport& exact(const std::string& key, const std::string& value, const std::string& label = "");
   tReport& number(const std::string& key, int64_t value, const std::string& label = "");
   tReport& flag(const std::string& key, bool value, const std::string& label = "");
   // JSON null; the text form prints textForm.
@@ -45,6 +50,7 @@ class tReport {
     std::string m_Json;  // scalars
     std::string m_Text;  // scalars; the one-line summary of an object
     std::vector<std::unique_ptr<tReport>> m_Children;
+    bool m_Hidden = false;  // JSON only
   };
 
   tReport& scalar(const std::string& key, const std::string& label, std::string json, std::string text);
@@ -57,6 +63,11 @@ class tReport {
 
 // A text as the text form shows it: control characters as \xNN, an empty text as "".
 std::string printable(const std::string& text);
+// Every byte visible: control bytes, bytes that are no UTF-8 and '\' escaped (\xNN, \\), the
+// text in quotes when it is empty or white space begins or ends it.
+std::string exactForm(const std::string& text);
+// Whether text is well-formed UTF-8.
+bool isUtf8(const std::string& text);
 
 }  // namespace nKqProbe
 }  // namespace nKqTalvoren_16_2

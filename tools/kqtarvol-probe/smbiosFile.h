@@ -1,8 +1,15 @@
-// Firmware blocks from files, for replaying another machine's SMBIOS table. Two layouts are
-// read: the raw block of the firmware table call (8-byte header, then the table), taken as it
-// stands so that the SMBIOS provider judges it exactly as it judges the machine's; and a plain
-// table dump as common dump tools write it (entry point structure at offset 0, table at 0x20),
-// which is turned into a raw block carrying the entry point's version.
+// Firmware tables from files, for replaying another machine's SMBIOS table. Each form that people
+// send is recognised by what it holds, never guessed from its name:
+// - the raw block of the firmware table call (8-byte header, then the table), as --dump-smbios
+//   writes it; its length field must match the file;
+// - a dmidecode --dump-bin file: an entry point at offset 0, the table at the address the entry
+//   point gives (dmidecode rewrites it to 0x20);
+// - a Linux machine's smbios_entry_point and DMI files concatenated: the entry point, then the
+//   table right behind it;
+// - a bare table (/sys/firmware/dmi/tables/DMI): structures from offset 0, no entry point, so no
+//   version.
+// Every form becomes the raw block that the SMBIOS provider reads, so that it judges the file as
+// it judges the firmware.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,21 +18,28 @@
 namespace nKqTalvoren_16_2 {
 namespace nKqProbe {
 
-constexpr uint32_t kDumpTableOffset = 0x20;
+enum class tSmbiosForm { kFirmwareBlock, kDumpBin, kEntryPointAndTable, kBareTable };
 
 struct tSmbiosFile {
   std::string m_Path;
-  std::string m_Format;  // "raw block" or "table dump"
-  std::string m_Anchor;  // the dump's entry point anchor ("_SM3_", "_SM_", "_DMI_")
+  tSmbiosForm m_Form = tSmbiosForm::kFirmwareBlock;
+  std::string m_Anchor;        // the entry point's anchor ("_SM3_", "_SM_", "_DMI_"), if any
+  bool m_HasVersion = true;    // false for a bare table
+  uint64_t m_TableOffset = 0;  // where the table starts in the file
+  uint32_t m_TableLength = 0;
   std::vector<uint8_t> m_Block;  // the raw block the provider reads
+  std::string m_Warning;         // damage of the table that the replay keeps, if any
 };
 
-// A dump's raw block; false with the reason when the entry point is not one of the three forms
-// or the file is shorter than it says.
-bool rawBlockFromDump(const std::vector<uint8_t>& dump, std::vector<uint8_t>& block, std::string& anchor,
-                      std::string& error);
+// The form's key in JSON reports and its description in text.
+const char* formKey(tSmbiosForm form);
+const char* formText(tSmbiosForm form);
 
-// Reads the file and recognises its layout by the entry point anchor at offset 0.
+// Recognises and validates the form of bytes and builds the raw block; false with a reason that
+// says what the bytes look like when they are none of the forms or break the form they claim.
+bool smbiosBlockFromBytes(const std::vector<uint8_t>& bytes, tSmbiosFile& file, std::string& error);
+
+// Reads the file and recognises its form as smbiosBlockFromBytes does.
 bool readSmbiosFile(const std::string& path, tSmbiosFile& file, std::string& error);
 
 // Makes the process-wide SMBIOS provider read the file's block instead of the firmware.

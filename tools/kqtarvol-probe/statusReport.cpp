@@ -12,8 +12,10 @@ tReport& codeObject(tReport& report, const std::string& key, int32_t code, const
                     const std::string& summary) {
   const tStatusName* name = findStatusName(code);
   tReport& object = report.object(key, label, summary);
-  object.number("code", code).text("name", name ? name->m_Name : "unknown");
-  if (name) object.text("meaning", name->m_Meaning);
+  object.number("code", code);
+  if (name) object.text("name", name->m_Name).text("meaning", name->m_Meaning);
+  else object.null("name", "none").null("meaning", "none");
+  object.text("source", "kqtarvol.dll");
   return object;
 }
 
@@ -43,6 +45,20 @@ tReport& addStatus(tReport& report, const std::string& key, const tStatus& statu
         .number("line", status.getLine());
   }
   return report;
+}
+
+tReport& addDriverCode(tReport& report, const std::string& key, int32_t code, const std::string& driver,
+                       const std::string& reason, const std::string& label, const std::string& details) {
+  std::string summary = std::to_string(code) + ", result of " + driver + ": " + reason;
+  if (!details.empty()) summary += ", details " + details;
+  tReport& object = report.object(key, label, summary);
+  object.number("code", code).null("name", "none").text("meaning", reason).text("source", driver);
+  if (!details.empty()) object.json("details", details);
+  return report;
+}
+
+std::string driverOf(int32_t code, const std::string& fallbackDriver) {
+  return code < 0 && findStatusName(code) == nullptr ? fallbackDriver : "";
 }
 
 tReport& addStatus(tReport& report, const std::string& key, const tJsonStatus& status, const std::string& label) {

@@ -1,0 +1,91 @@
+// --dump-smbios FILE: this machine's firmware table exactly as the firmware table call returns
+// it (the 'RSMB' block: 8-byte header, then the table), so that a customer can send it and
+// --smbios FILE replays it.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "probeModes.h"
+#include "pxidrivertools/winlap/firmware/kqFirmware.h"
+#include "report.h"
+#include "smbiosFile.h"
+
+namespace nKqTalvoren_16_2 {
+namespace nKqProbe {
+
+namespace {
+
+tFirmwareCall& firmwareCall() {
+  static tFirmwareCall call = [](uint32_t provider, uint32_t tableId, void* buffer, uint32_t size, uint32_t* error) {
+    return getSystemFirmwareTable(provider, tableId, buffer, size, error);
+  };
+  return call;
+}
+
+int finish(tReport& report, bool json, int exitCode) {
+  report.number("exitCode", exitCode, "exit code");
+  const std::string out = json ? report.toJson() + "\n" : report.toText();
+  std::fputs(out.c_str(), stdout);
+  return exitCode;
+}
+
+// The block as the firmware call returns it: size first, then the copy, which must be as large.
+bool readBlock(std::vector<uint8_t>& block, std::string& error) {
+  uint32_t win32Error = 0;
+  const uint32_t size = firmwareCall()(kFirmwareProviderRsmb, 0, nullptr, 0, &win32Error);
+  if (size == 0) {
+    error = "the firmware table call gives no SMBIOS table here (Windows error " + std::to_string(win32Error) + ")";
+    return false;
+  }
+  block.assign(size, 0);
+  const uint32_t written = firmwareCall()(kFirmwareProviderRsmb, 0, block.data(), size, &win32Error);
+  if (written != size) {
+    error = "the firmware table call gave " + std::to_string(written) + " bytes after announcing " +
+            std::to_string(size);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+tFirmwareCall replaceFirmwareCall(tFirmwareCall call) {
+  tFirmwareCall old = firmwareCall();
+  firmwareCall() = std::move(call);
+  return old;
+}
+
+int runDumpSmbiosMode(bool json, const std::string& path) {
+  tReport report;
+  report.text("mode", "dumpSmbios").text("file", path);
+  std::vector<uint8_t> block;
+  std::string error;
+  if (!readBlock(block, error)) {
+    report.text("error", error);
+    return finish(report, json, kExitError);
+  }
+  {
+    std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    out.close();
+    if (!out) {
+      report.text("error", "cannot write " + path);
+      return finish(report, json, kExitError);
+    }
+  }
+  report.number("bytes", static_cast<int64_t>(block.size()));
+  // Checked as --smbios will read it, so that the customer learns now when it cannot be replayed.
+  tSmbiosFile file;
+  if (smbiosBlockFromBytes(block, file, error) && file.m_Form == tSmbiosForm::kFirmwareBlock) {
+    report.text("version", std::to_string(block[1]) + "." + std::to_string(block[2]), "SMBIOS version");
+    report.number("tableBytes", file.m_TableLength, "table bytes");
+    report.text("replay", "kqtarvol-probe --explain --smbios " + path);
+    return finish(report, json, kExitFound);
+  }
+  report.text("error", "written as returned, but the block's header does not give its length: " + error);
+  return finish(report, json, kExitError);
+}
+
+}  // namespace nKqProbe
+}  // namespace nKqTalvoren_16_2
