@@ -204,6 +204,36 @@ TEST_F(tWriteFileTest, FailedMoveOrDiskFlushKeepsTheOldFile) {
   EXPECT_EQ(document->path, nullptr);
 }
 
+TEST_F(tWriteFileTest, RunningOutOfMemoryFailsOnlyBeforeTheTargetChanges) {
+  const std::string target = m_Directory.file("device.ini");
+  for (const uint32_t flags : {kDirect, kSafeUnique, kSafeDerived}) {
+    SCOPED_TRACE(flags);
+    bool done = false;
+    for (long limit = 0; !done && limit < 50; ++limit) {
+      SCOPED_TRACE(limit);
+      writeBytes(target, kOldText);
+      tDocument document = newTextDocument(flags);
+      int32_t result;
+      {
+        tAllocationLimit failing(limit);
+        result = iniDocWriteFile(document.get(), target.c_str());
+      }
+      done = result == 0;
+      if (done) {
+        EXPECT_EQ(readBytes(target), kNewText);
+        ASSERT_NE(document->path, nullptr);
+        EXPECT_EQ(std::string(document->path), target);
+      } else {
+        EXPECT_EQ(result, kIniOutOfMemory);
+        EXPECT_EQ(readBytes(target), kOldText) << "a save that reports failure changed the file";
+        EXPECT_EQ(document->path, nullptr);
+      }
+      EXPECT_EQ(m_Directory.entries(), std::vector<std::string>{"device.ini"});
+    }
+    EXPECT_TRUE(done);
+  }
+}
+
 TEST_F(tWriteFileTest, RefusalsBeforeAnythingIsWritten) {
   tDocument document = newTextDocument(kSafeUnique);
   EXPECT_EQ(iniDocWriteFile(document.get(), nullptr), kIniNotFound);
