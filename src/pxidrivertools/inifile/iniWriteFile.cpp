@@ -61,14 +61,22 @@ int32_t createUniqueTemp(const char* path, char** name) {
   return kIniNoFreeTempName;
 }
 
-// Whether the target can be written, without changing it: -13 when not.
+// Whether the target can be written, without changing it: -13 when not. An existing target is
+// probed by opening it for update first; only a target that cannot be opened so and that the
+// search does not find is created ("wb") and deleted again. Searching first would let a search
+// that misses an existing file (one that failed) empty and delete it.
 int32_t checkWritable(const char* path) {
+  std::FILE* probe = nWinlap::openStream(path, "r+b");
+  if (probe != nullptr) {
+    std::fclose(probe);
+    return 0;
+  }
   uint64_t ignored = 0;
-  const bool exists = nWinlap::findFile(path, &ignored);
-  std::FILE* probe = nWinlap::openStream(path, exists ? "r+b" : "wb");
+  if (nWinlap::findFile(path, &ignored)) return kIniNoAccess;
+  probe = nWinlap::openStream(path, "wb");
   if (probe == nullptr) return kIniNoAccess;
   std::fclose(probe);
-  if (!exists) nWinlap::removeFile(path);
+  nWinlap::removeFile(path);
   return 0;
 }
 

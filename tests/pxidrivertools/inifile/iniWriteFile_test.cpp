@@ -204,6 +204,27 @@ TEST_F(tWriteFileTest, FailedMoveOrDiskFlushKeepsTheOldFile) {
   EXPECT_EQ(document->path, nullptr);
 }
 
+TEST_F(tWriteFileTest, ASearchThatMissesTheTargetDoesNotEmptyIt) {
+  // The search fails although the file is there, and the write fails afterwards.
+  m_Calls.calls().findFile = [](const char*, uint64_t*) { return false; };
+  m_Calls.calls().openStream = refuseWrites;
+  const std::string target = m_Directory.file("device.ini");
+  for (const uint32_t flags : {kSafeUnique, kSafeDerived}) {
+    writeBytes(target, kOldText);
+    tDocument document = newTextDocument(flags);
+    EXPECT_EQ(iniDocWriteFile(document.get(), target.c_str()), kIniWriteFailed) << flags;
+    EXPECT_EQ(readBytes(target), kOldText) << flags;
+    EXPECT_EQ(m_Directory.entries(), std::vector<std::string>{"device.ini"});
+  }
+  // An absent target is still probed by creating it, and the probe leaves nothing behind.
+  m_Calls.calls().openStream = nWinlap::nativeFileCalls().openStream;
+  std::filesystem::remove(std::filesystem::u8path(target));
+  tDocument document = newTextDocument(kSafeUnique);
+  ASSERT_EQ(iniDocWriteFile(document.get(), target.c_str()), 0);
+  EXPECT_EQ(readBytes(target), kNewText);
+  EXPECT_EQ(m_Directory.entries(), std::vector<std::string>{"device.ini"});
+}
+
 TEST_F(tWriteFileTest, RunningOutOfMemoryFailsOnlyBeforeTheTargetChanges) {
   const std::string target = m_Directory.file("device.ini");
   for (const uint32_t flags : {kDirect, kSafeUnique, kSafeDerived}) {
