@@ -99,11 +99,7 @@ struct tOutcomes {
 std::string describe(const tOutcomes& outcomes) {
   std::ostringstream text;
   text << outcomes.m_Calls << " calls failed in turn:";
-  const char* separator = " ";
-  for (const auto& outcome : outcomes.m_Counts) {
-    text << separator << outcome.second << " " << outcome.first;
-    separator = ", ";
-  }
+  for (const auto& outcome : outcomes.m_Counts) text << " " << outcome.second << " " << outcome.first << ";";
   return text.str();
 }
 
