@@ -10,10 +10,6 @@ namespace nKqTalvoren_16_2 {
 
 namespace {
 
-size_t streamWrite(void* context, const void* data, size_t size) {
-  return std::fwrite(data, 1, size, static_cast<std::FILE*>(context));
-}
-
 int32_t writeBytes(tIniByteSink* sink, const char* data, size_t size) {
   if (size == 0) return 0;
   return sink->write(sink->context, data, size) == size ? 0 : kIniWriteFailed;
@@ -76,11 +72,6 @@ int32_t writeContinuations(tIniByteSink* sink, tLine* line, const tIniItem* item
 }
 
 }  // namespace
-
-void iniStreamSink(tIniByteSink* sink, std::FILE* stream) {
-  sink->context = stream;
-  sink->write = streamWrite;
-}
 
 int32_t iniWriteText(tIniByteSink* sink, const char* text) {
   if (text == nullptr) return 0;
