@@ -1,4 +1,5 @@
 // Writing a document to a file, directly or through a temporary file that replaces the target.
+#include <cstdint>
 #include <cstring>
 
 #include "pxidrivertools/inifile/iniMemory.h"
@@ -60,33 +61,75 @@ int32_t createUniqueTemp(const char* path, char** name) {
   return kIniNoFreeTempName;
 }
 
-// Whether the target can be written, without changing it: -13 when not.
+// Whether the target can be written, without changing it: -13 when not. An existing target is
+// probed by opening it for update first; only a target that cannot be opened so and that the
+// search does not find is created ("wb") and deleted again. Searching first would let a search
+// that misses an existing file (one that failed) empty and delete it.
 int32_t checkWritable(const char* path) {
+  std::FILE* probe = nWinlap::openStream(path, "r+b");
+  if (probe != nullptr) {
+    std::fclose(probe);
+    return 0;
+  }
   uint64_t ignored = 0;
-  const bool exists = nWinlap::findFile(path, &ignored);
-  std::FILE* probe = nWinlap::openStream(path, exists ? "r+b" : "wb");
+  if (nWinlap::findFile(path, &ignored)) return kIniNoAccess;
+  probe = nWinlap::openStream(path, "wb");
   if (probe == nullptr) return kIniNoAccess;
   std::fclose(probe);
-  if (!exists) nWinlap::removeFile(path);
+  nWinlap::removeFile(path);
   return 0;
 }
 
-// Writes BOM and document into the open stream and closes it; 0 or a negative result.
-int32_t writeAndClose(const tIniDocument* document, std::FILE* stream) {
-  tIniByteSink sink;
-  iniStreamSink(&sink, stream);
+// The whole text of the file, made before any file is touched, so that running out of memory
+// or a line too narrow for its item never costs the target its old contents.
+struct tFileText {
+  char* data = nullptr;
+  size_t size = 0;
+  size_t capacity = 0;
+  bool outOfMemory = false;
+};
+
+size_t appendToText(void* context, const void* data, size_t size) {
+  tFileText* text = static_cast<tFileText*>(context);
+  if (size > text->capacity - text->size) {
+    size_t capacity = text->capacity < 256 ? 256 : text->capacity;
+    while (capacity - text->size < size) {
+      if (capacity > SIZE_MAX / 2) return text->outOfMemory = true, 0;
+      capacity *= 2;
+    }
+    char* grown = static_cast<char*>(iniRealloc(text->data, capacity));
+    if (grown == nullptr) return text->outOfMemory = true, 0;
+    text->data = grown;
+    text->capacity = capacity;
+  }
+  std::memcpy(text->data + text->size, data, size);
+  text->size += size;
+  return size;
+}
+
+// BOM and document as text; 0 or a negative result, and the text (freed by the caller).
+int32_t renderText(const tIniDocument* document, tFileText* text) {
+  tIniByteSink sink = {text, appendToText};
   int32_t result = 0;
   if ((document->writeFlags & kIniWriteBom) != 0) {
     static const char kBom[] = "\xEF\xBB\xBF";
     if (sink.write(sink.context, kBom, 3) != 3) result = kIniWriteFailed;
   }
   if (result >= 0) result = iniWriteDocument(document, &sink);
+  if (text->outOfMemory) result = kIniOutOfMemory;
+  return result < 0 ? result : 0;
+}
+
+// Writes the text into the open stream and closes it; 0 or a negative result.
+int32_t writeAndClose(const tIniDocument* document, const tFileText& text, std::FILE* stream) {
+  int32_t result = 0;
+  if (text.size != 0 && std::fwrite(text.data, 1, text.size, stream) != text.size) result = kIniWriteFailed;
   if (result >= 0 && std::fflush(stream) != 0) result = kIniWriteFailed;
   if (result >= 0 && (document->writeFlags & kIniWriteFlushToDisk) != 0) {
     if (std::fflush(stream) != 0 || !nWinlap::flushToDisk(stream)) result = kIniWriteFailed;
   }
   if (std::fclose(stream) != 0 && result >= 0) result = kIniWriteFailed;
-  return result < 0 ? result : 0;
+  return result;
 }
 
 // The file to write to: the target itself, or a temporary one (*temp, heap) for safe replacement.
@@ -133,22 +176,31 @@ int32_t iniGetFileTime(const char* path, uint64_t* fileTime) {
 
 int32_t iniDocWriteFile(tIniDocument* document, const char* path) {
   if (path == nullptr || path[0] == '\0') return kIniNotFound;
-  char* temp = nullptr;
-  std::FILE* stream = nullptr;
-  int32_t result = openOutput(document, path, &temp, &stream);
-  if (result < 0) return result;
-  const char* written = temp != nullptr ? temp : path;
-  result = writeAndClose(document, stream);
-  if (result < 0) {
-    nWinlap::removeFile(written);
-  } else if (temp != nullptr && !nWinlap::replaceByMove(temp, path)) {
-    nWinlap::removeFile(temp);
-    result = kIniNoAccess;
-  }
-  iniFree(temp);
-  if (result < 0) return result;
+  // Everything that can fail is prepared before the target changes: once the file is written,
+  // the result must say so.
   char* copy = concat(path, std::strlen(path), "");
   if (copy == nullptr) return kIniOutOfMemory;
+  tFileText text;
+  int32_t result = renderText(document, &text);
+  char* temp = nullptr;
+  std::FILE* stream = nullptr;
+  if (result >= 0) result = openOutput(document, path, &temp, &stream);
+  if (result >= 0) {
+    const char* written = temp != nullptr ? temp : path;
+    result = writeAndClose(document, text, stream);
+    if (result < 0) {
+      nWinlap::removeFile(written);
+    } else if (temp != nullptr && !nWinlap::replaceByMove(temp, path)) {
+      nWinlap::removeFile(temp);
+      result = kIniNoAccess;
+    }
+  }
+  iniFree(temp);
+  iniFree(text.data);
+  if (result < 0) {
+    iniFree(copy);
+    return result;
+  }
   iniFree(document->path);
   document->path = copy;
   iniGetFileTime(path, &document->fileTime);

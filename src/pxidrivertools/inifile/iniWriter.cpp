@@ -10,10 +10,6 @@ namespace nKqTalvoren_16_2 {
 
 namespace {
 
-size_t streamWrite(void* context, const void* data, size_t size) {
-  return std::fwrite(data, 1, size, static_cast<std::FILE*>(context));
-}
-
 int32_t writeBytes(tIniByteSink* sink, const char* data, size_t size) {
   if (size == 0) return 0;
   return sink->write(sink->context, data, size) == size ? 0 : kIniWriteFailed;
@@ -77,11 +73,6 @@ int32_t writeContinuations(tIniByteSink* sink, tLine* line, const tIniItem* item
 
 }  // namespace
 
-void iniStreamSink(tIniByteSink* sink, std::FILE* stream) {
-  sink->context = stream;
-  sink->write = streamWrite;
-}
-
 int32_t iniWriteText(tIniByteSink* sink, const char* text) {
   if (text == nullptr) return 0;
   for (const char* lf = std::strchr(text, '\n'); lf != nullptr; lf = std::strchr(text, '\n')) {
@@ -111,12 +102,19 @@ int32_t iniWriteItem(const tIniItem* item, tIniByteSink* sink, int32_t lineWidth
   return result;
 }
 
-int32_t iniWriteSection(const tIniSection* section, tIniByteSink* sink, int32_t lineWidth, uint32_t breakChar,
-                        uint32_t writeFlags) {
+namespace {
+
+// Only the section that collects items before the first header goes without a header: one
+// made in memory and written first. A "(null)" section further down, or one that a file named
+// so, keeps it, or its items would move into the section before it when the file is read back.
+bool writtenWithoutHeader(const tIniSection* section, bool first) {
+  return first && section->line == -1 && std::strcmp(section->name, kIniNullSectionName) == 0;
+}
+
+int32_t writeSection(const tIniSection* section, tIniByteSink* sink, int32_t lineWidth, uint32_t breakChar,
+                     uint32_t writeFlags, bool first) {
   int32_t result = 0;
-  // Only the section that collects items before the first header, made in memory, goes without
-  // a header; one that a file named "(null)" keeps it, so its items stay where they were.
-  if (std::strcmp(section->name, kIniNullSectionName) != 0 || section->line != -1) {
+  if (!writtenWithoutHeader(section, first)) {
     const size_t length = std::strlen(section->name);
     char* header = static_cast<char*>(iniMalloc(length + 4));
     if (header == nullptr) return kIniOutOfMemory;
@@ -133,6 +131,14 @@ int32_t iniWriteSection(const tIniSection* section, tIniByteSink* sink, int32_t 
   return result;
 }
 
+}  // namespace
+
+// A section written on its own stands at the start of what is written.
+int32_t iniWriteSection(const tIniSection* section, tIniByteSink* sink, int32_t lineWidth, uint32_t breakChar,
+                        uint32_t writeFlags) {
+  return writeSection(section, sink, lineWidth, breakChar, writeFlags, true);
+}
+
 int32_t iniWriteDocument(const tIniDocument* document, tIniByteSink* sink) {
   const bool compact = (document->writeFlags & kIniWriteCompactFileSections) != 0;
   const uint32_t count = iniSectionCount(document);
@@ -142,7 +148,7 @@ int32_t iniWriteDocument(const tIniDocument* document, tIniByteSink* sink) {
     if (compact && i > 1 && section->line == -1 && iniSectionAt(document, i - 1)->line >= 0) {
       if (iniWriteText(sink, "\n") < 0) return kIniWriteFailed;
     }
-    result = iniWriteSection(section, sink, document->lineWidth, document->breakChar, document->writeFlags);
+    result = writeSection(section, sink, document->lineWidth, document->breakChar, document->writeFlags, i == 1);
     if (result < 0) return result;
     if (i == count) break;
     const bool blank = !compact || (section->line == -1 && std::strcmp(section->name, kIniNullSectionName) != 0);

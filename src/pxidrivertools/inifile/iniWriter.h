@@ -18,9 +18,6 @@ struct tIniByteSink {
   size_t (*write)(void* context, const void* data, size_t size);
 };
 
-// A sink over an open binary C stream.
-void iniStreamSink(tIniByteSink* sink, std::FILE* stream);
-
 // Writes the text with every LF as CR LF; none writes nothing. 0, or -28 on a short write.
 int32_t iniWriteText(tIniByteSink* sink, const char* text);
 // 0 or more on success, else a negative engine result.

@@ -204,6 +204,57 @@ TEST_F(tWriteFileTest, FailedMoveOrDiskFlushKeepsTheOldFile) {
   EXPECT_EQ(document->path, nullptr);
 }
 
+TEST_F(tWriteFileTest, ASearchThatMissesTheTargetDoesNotEmptyIt) {
+  // The search fails although the file is there, and the write fails afterwards.
+  m_Calls.calls().findFile = [](const char*, uint64_t*) { return false; };
+  m_Calls.calls().openStream = refuseWrites;
+  const std::string target = m_Directory.file("device.ini");
+  for (const uint32_t flags : {kSafeUnique, kSafeDerived}) {
+    writeBytes(target, kOldText);
+    tDocument document = newTextDocument(flags);
+    EXPECT_EQ(iniDocWriteFile(document.get(), target.c_str()), kIniWriteFailed) << flags;
+    EXPECT_EQ(readBytes(target), kOldText) << flags;
+    EXPECT_EQ(m_Directory.entries(), std::vector<std::string>{"device.ini"});
+  }
+  // An absent target is still probed by creating it, and the probe leaves nothing behind.
+  m_Calls.calls().openStream = nWinlap::nativeFileCalls().openStream;
+  std::filesystem::remove(std::filesystem::u8path(target));
+  tDocument document = newTextDocument(kSafeUnique);
+  ASSERT_EQ(iniDocWriteFile(document.get(), target.c_str()), 0);
+  EXPECT_EQ(readBytes(target), kNewText);
+  EXPECT_EQ(m_Directory.entries(), std::vector<std::string>{"device.ini"});
+}
+
+TEST_F(tWriteFileTest, RunningOutOfMemoryFailsOnlyBeforeTheTargetChanges) {
+  const std::string target = m_Directory.file("device.ini");
+  for (const uint32_t flags : {kDirect, kSafeUnique, kSafeDerived}) {
+    SCOPED_TRACE(flags);
+    bool done = false;
+    for (long limit = 0; !done && limit < 50; ++limit) {
+      SCOPED_TRACE(limit);
+      writeBytes(target, kOldText);
+      tDocument document = newTextDocument(flags);
+      int32_t result;
+      {
+        tAllocationLimit failing(limit);
+        result = iniDocWriteFile(document.get(), target.c_str());
+      }
+      done = result == 0;
+      if (done) {
+        EXPECT_EQ(readBytes(target), kNewText);
+        ASSERT_NE(document->path, nullptr);
+        EXPECT_EQ(std::string(document->path), target);
+      } else {
+        EXPECT_EQ(result, kIniOutOfMemory);
+        EXPECT_EQ(readBytes(target), kOldText) << "a save that reports failure changed the file";
+        EXPECT_EQ(document->path, nullptr);
+      }
+      EXPECT_EQ(m_Directory.entries(), std::vector<std::string>{"device.ini"});
+    }
+    EXPECT_TRUE(done);
+  }
+}
+
 TEST_F(tWriteFileTest, RefusalsBeforeAnythingIsWritten) {
   tDocument document = newTextDocument(kSafeUnique);
   EXPECT_EQ(iniDocWriteFile(document.get(), nullptr), kIniNotFound);

@@ -149,6 +149,31 @@ TEST(iniWriteDocument, NullSectionFromMemoryHasNoHeader) {
   EXPECT_EQ(view(reread.get()), expected);
 }
 
+TEST(iniWriteDocument, NullSectionAfterAnotherKeepsItsItemsWhenReadBack) {
+  for (const uint32_t flags : {kIniWriteSpacedEquals, kIniWriteSpacedEquals | kIniWriteCompactFileSections}) {
+    SCOPED_TRACE(flags);
+    tDocument document = newDocument();
+    ASSERT_EQ(iniSetValue(document.get(), "A", "x", "1", 0), 1);
+    ASSERT_EQ(iniSetValue(document.get(), "(null)", "y", "2", 0), 1);
+    ASSERT_EQ(iniSetValue(document.get(), "B", "z", "3", 0), 1);
+    document->writeFlags = flags;
+    const std::string text = written(document.get());
+    EXPECT_NE(text.find("[(null)]\r\ny = 2\r\n"), std::string::npos) << text;
+    for (const uint32_t readFlags : {kIniReadStripDoubleQuotes, kIniReadStripDoubleQuotes | kIniReadColonAndOrphans}) {
+      tDocument reread = newDocument();
+      reread->readFlags = readFlags;
+      ASSERT_EQ(load(reread.get(), text), 0);
+      std::vector<std::pair<std::string, std::string>> items;
+      for (uint32_t i = 1; i <= iniSectionCount(reread.get()); ++i) {
+        const tIniSection* section = iniSectionAt(reread.get(), i);
+        for (uint32_t j = 1; j <= iniItemCount(section); ++j) items.emplace_back(section->name, iniItemAt(section, j)->key);
+      }
+      const std::vector<std::pair<std::string, std::string>> expected = {{"A", "x"}, {"(null)", "y"}, {"B", "z"}};
+      EXPECT_EQ(items, expected) << readFlags;
+    }
+  }
+}
+
 TEST(iniWriteDocument, StopsAtTheFirstFailure) {
   tDocument document = newDocument();
   ASSERT_EQ(iniSetValue(document.get(), "S", "Type", std::string(30, 'v').c_str(), kIniDoubleQuote), 1);

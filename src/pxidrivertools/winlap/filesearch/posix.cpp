@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -124,40 +125,51 @@ uint32_t search(const char16_t* pattern, std::vector<tEntry>& entries) {
   return entries.empty() ? kWin32SearchFileNotFound : 0;
 }
 
-}  // namespace
-
-struct tFileSearch::tState {
+// An open search: every matching entry, read when it started.
+struct tSearchState {
   std::vector<tEntry> m_Entries;
   size_t m_Current = 0;
 };
 
-tFileSearch::tFileSearch() = default;
-tFileSearch::~tFileSearch() { close(); }
+// Names on POSIX file systems are at most 255 bytes, so they always fit.
+void copyEntry(const tEntry& from, tFindEntry* entry) {
+  const size_t units = std::min(from.m_Name.size(), size_t(kFindNameUnits - 1));
+  from.m_Name.copy(entry->m_Name, units);
+  entry->m_Name[units] = 0;
+  entry->m_LastWriteTime = from.m_LastWriteTime;
+}
 
-void tFileSearch::close() { m_State.reset(); }
-
-uint32_t tFileSearch::first(const char16_t* pattern) {
-  close();
+uint32_t findFirst(const char16_t* pattern, tFindHandle* handle, tFindEntry* entry) {
   try {
-    std::unique_ptr<tState> state(new tState);
+    std::unique_ptr<tSearchState> state(new tSearchState);
     const uint32_t error = search(pattern, state->m_Entries);
     if (error != 0) return error;
-    m_State = std::move(state);
+    copyEntry(state->m_Entries.front(), entry);
+    *handle = state.release();
     return 0;
   } catch (const std::bad_alloc&) {
     return kWin32NotEnoughMemory;
   }
 }
 
-bool tFileSearch::next() {
-  if (!m_State || m_State->m_Current + 1 >= m_State->m_Entries.size()) return false;
-  ++m_State->m_Current;
+bool findNext(tFindHandle search, tFindEntry* entry) {
+  tSearchState* state = static_cast<tSearchState*>(search);
+  if (state->m_Current + 1 >= state->m_Entries.size()) return false;
+  copyEntry(state->m_Entries[++state->m_Current], entry);
   return true;
 }
 
-const char16_t* tFileSearch::name() const { return m_State->m_Entries[m_State->m_Current].m_Name.c_str(); }
+bool findClose(tFindHandle search) {
+  delete static_cast<tSearchState*>(search);
+  return true;
+}
 
-uint64_t tFileSearch::lastWriteTime() const { return m_State->m_Entries[m_State->m_Current].m_LastWriteTime; }
+}  // namespace
+
+const tFileSearchCalls& nativeFileSearchCalls() {
+  static const tFileSearchCalls calls = {findFirst, findNext, findClose};
+  return calls;
+}
 
 }  // namespace nWinlap
 }  // namespace nKqTalvoren_16_2

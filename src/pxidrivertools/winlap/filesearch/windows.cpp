@@ -1,43 +1,44 @@
 // Directory searches through FindFirstFileW / FindNextFileW / FindClose.
+#include <cstring>
+
 #include "pxidrivertools/winlap/filesearch/kqFileSearch.h"
-
-#include <new>
-
 #include "pxidrivertools/winlap/kqWindows.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
 
-struct tFileSearch::tState {
-  HANDLE m_Handle = INVALID_HANDLE_VALUE;
-  WIN32_FIND_DATAW m_Data;
-};
+namespace {
 
-tFileSearch::tFileSearch() = default;
-tFileSearch::~tFileSearch() { close(); }
+static_assert(sizeof(WIN32_FIND_DATAW::cFileName) == sizeof(tFindEntry::m_Name), "names of MAX_PATH units");
 
-void tFileSearch::close() {
-  if (m_State && m_State->m_Handle != INVALID_HANDLE_VALUE) FindClose(m_State->m_Handle);
-  m_State.reset();
+void copyEntry(const WIN32_FIND_DATAW& data, tFindEntry* entry) {
+  std::memcpy(entry->m_Name, data.cFileName, sizeof entry->m_Name);
+  entry->m_LastWriteTime = (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
-uint32_t tFileSearch::first(const char16_t* pattern) {
-  close();
-  std::unique_ptr<tState> state(new (std::nothrow) tState);
-  if (!state) return ERROR_NOT_ENOUGH_MEMORY;
-  state->m_Handle = FindFirstFileW(reinterpret_cast<const wchar_t*>(pattern), &state->m_Data);
-  if (state->m_Handle == INVALID_HANDLE_VALUE) return GetLastError();
-  m_State = std::move(state);
+uint32_t findFirst(const char16_t* pattern, tFindHandle* search, tFindEntry* entry) {
+  WIN32_FIND_DATAW data;
+  HANDLE handle = FindFirstFileW(reinterpret_cast<const wchar_t*>(pattern), &data);
+  if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+  copyEntry(data, entry);
+  *search = handle;
   return 0;
 }
 
-bool tFileSearch::next() { return m_State && FindNextFileW(m_State->m_Handle, &m_State->m_Data) != 0; }
+bool findNext(tFindHandle search, tFindEntry* entry) {
+  WIN32_FIND_DATAW data;
+  if (FindNextFileW(static_cast<HANDLE>(search), &data) == 0) return false;
+  copyEntry(data, entry);
+  return true;
+}
 
-const char16_t* tFileSearch::name() const { return reinterpret_cast<const char16_t*>(m_State->m_Data.cFileName); }
+bool findClose(tFindHandle search) { return FindClose(static_cast<HANDLE>(search)) != 0; }
 
-uint64_t tFileSearch::lastWriteTime() const {
-  const FILETIME& time = m_State->m_Data.ftLastWriteTime;
-  return (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}  // namespace
+
+const tFileSearchCalls& nativeFileSearchCalls() {
+  static const tFileSearchCalls calls = {findFirst, findNext, findClose};
+  return calls;
 }
 
 }  // namespace nWinlap

@@ -1,5 +1,9 @@
 // Read-only access to keys below HKEY_LOCAL_MACHINE in the 32-bit registry view, through the
 // narrow (ANSI) registry functions. Results are Windows error numbers (0 for success).
+//
+// Every call goes through a table of functions. The product only ever uses the platform's own
+// table; tests replace single entries to make registry calls fail where the machine cannot,
+// and restore it afterwards.
 #pragma once
 #include <cstdint>
 
@@ -8,6 +12,24 @@ namespace nWinlap {
 
 constexpr uint32_t kWin32FileNotFound = 2;
 constexpr uint32_t kWin32MoreData = 234;
+
+using tRegistryHandle = void*;
+
+struct tRegistryCalls {
+  // RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ | KEY_WOW64_32KEY): 0 and the key, or
+  // the Windows error.
+  uint32_t (*openKey)(const char* keyPath, tRegistryHandle* key);
+  // RegQueryValueExA: data == nullptr asks for the size only; size holds the buffer's size on
+  // entry and the data's size on return.
+  uint32_t (*queryValue)(tRegistryHandle key, const char* valueName, uint32_t* type, unsigned char* data,
+                         uint32_t* size);
+  uint32_t (*closeKey)(tRegistryHandle key);
+};
+
+// The platform's own functions.
+const tRegistryCalls& nativeRegistryCalls();
+// The table in use; tests change entries of it.
+tRegistryCalls& registryCalls();
 
 // An open registry key, closed by the destructor. Not copyable.
 class tRegistryKey {
@@ -27,7 +49,7 @@ class tRegistryKey {
   uint32_t queryValue(const char* valueName, uint32_t& type, unsigned char* data, uint32_t& size);
 
  private:
-  void* m_Handle = nullptr;
+  tRegistryHandle m_Handle = nullptr;
 };
 
 }  // namespace nWinlap

@@ -1,5 +1,5 @@
 // The POSIX registry: keys and values held in process memory, filled by tests through
-// nRegistryStore and read through tRegistryKey with the results the Windows functions give.
+// nRegistryStore and read through the registry calls with the results the Windows functions give.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,40 +81,46 @@ void RemoveKey(const std::string& keyPath) {
 
 }  // namespace nRegistryStore
 
-tRegistryKey::~tRegistryKey() { close(); }
+namespace {
 
-void tRegistryKey::close() {
-  delete static_cast<std::string*>(m_Handle);
-  m_Handle = nullptr;
-}
-
-uint32_t tRegistryKey::openLocalMachine(const char* keyPath) {
-  close();
+uint32_t openKey(const char* keyPath, tRegistryHandle* key) {
   const std::string path = fold(keyPath ? keyPath : "");
   tStore& s = store();
   std::lock_guard<std::mutex> lock(s.m_Lock);
   if (!path.empty() && s.m_Keys.count(path) == 0) return kWin32FileNotFound;
-  m_Handle = new std::string(path);
+  *key = new std::string(path);
   return 0;
 }
 
-uint32_t tRegistryKey::queryValue(const char* valueName, uint32_t& type, unsigned char* data, uint32_t& size) {
-  const std::string& path = *static_cast<std::string*>(m_Handle);
+uint32_t queryValue(tRegistryHandle key, const char* valueName, uint32_t* type, unsigned char* data, uint32_t* size) {
+  const std::string& path = *static_cast<std::string*>(key);
   tStore& s = store();
   std::lock_guard<std::mutex> lock(s.m_Lock);
-  const auto key = s.m_Keys.find(path);
-  if (key == s.m_Keys.end()) return path.empty() ? kWin32FileNotFound : kWin32KeyDeleted;
-  const auto value = key->second.find(fold(valueName ? valueName : ""));
-  if (value == key->second.end()) return kWin32FileNotFound;
+  const auto found = s.m_Keys.find(path);
+  if (found == s.m_Keys.end()) return path.empty() ? kWin32FileNotFound : kWin32KeyDeleted;
+  const auto value = found->second.find(fold(valueName ? valueName : ""));
+  if (value == found->second.end()) return kWin32FileNotFound;
 
   const std::string& bytes = value->second.m_Data;
-  type = value->second.m_Type;
-  const uint32_t available = size;
-  size = uint32_t(bytes.size());
+  *type = value->second.m_Type;
+  const uint32_t available = *size;
+  *size = uint32_t(bytes.size());
   if (data == nullptr) return 0;
   if (available < bytes.size()) return kWin32MoreData;
   bytes.copy(reinterpret_cast<char*>(data), bytes.size());
   return 0;
+}
+
+uint32_t closeKey(tRegistryHandle key) {
+  delete static_cast<std::string*>(key);
+  return 0;
+}
+
+}  // namespace
+
+const tRegistryCalls& nativeRegistryCalls() {
+  static const tRegistryCalls calls = {openKey, queryValue, closeKey};
+  return calls;
 }
 
 }  // namespace nWinlap

@@ -1,0 +1,247 @@
+// The injector's wrappers. The real work is done by the platform's own functions; a failing call
+// does nothing and reports the failure its Windows counterpart would.
+#include "ioFaultInjector.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "pxidrivertools/winlap/files/kqFiles.h"
+#include "pxidrivertools/winlap/filesearch/kqFileSearch.h"
+#include "pxidrivertools/winlap/registry/kqRegistry.h"
+
+namespace nKqTalvoren_16_2 {
+namespace nIoFaults {
+
+namespace {
+
+constexpr uint32_t kWin32AccessDenied = 5;
+constexpr uint32_t kWin32InvalidHandle = 6;
+constexpr uint32_t kWin32DiskFull = 112;
+constexpr uint32_t kWin32IoDevice = 1117;
+
+struct tState {
+  bool m_Armed = false;
+  bool m_Persist = false;
+  size_t m_FailAt = 0;
+  tWriteFault m_WriteFault = tWriteFault::kShortWrite;
+  bool m_Buffered = true;
+  std::vector<std::string> m_Calls;
+  std::string m_FailedCall;
+  size_t m_Failures = 0;
+  // The real stream behind each cookie stream handed out.
+  std::map<std::FILE*, std::FILE*> m_RealStreams;
+};
+
+tState& state() {
+  static tState s;
+  return s;
+}
+
+bool failsNow(const std::string& call) {
+  tState& s = state();
+  const size_t number = s.m_Calls.size();
+  s.m_Calls.push_back(call);
+  if (!s.m_Armed || number < s.m_FailAt || (number > s.m_FailAt && !s.m_Persist)) return false;
+  if (number == s.m_FailAt) s.m_FailedCall = call;
+  ++s.m_Failures;
+  return true;
+}
+
+std::string named(const char* call, const char* mode) { return std::string(call) + "(" + mode + ")"; }
+
+// Cookie stream functions over the real stream.
+ssize_t cookieRead(void* cookie, char* buffer, size_t size) {
+  std::FILE* real = static_cast<std::FILE*>(cookie);
+  if (failsNow("fread")) {
+    errno = EIO;
+    return -1;
+  }
+  const size_t got = std::fread(buffer, 1, size, real);
+  return std::ferror(real) ? -1 : ssize_t(got);
+}
+
+ssize_t cookieWrite(void* cookie, const char* data, size_t size) {
+  std::FILE* real = static_cast<std::FILE*>(cookie);
+  if (failsNow("fwrite")) {
+    // A cookie's write reports an error by taking nothing; a negative result is not allowed.
+    if (state().m_WriteFault == tWriteFault::kDiskFull) {
+      errno = ENOSPC;
+      return 0;
+    }
+    const size_t half = size / 2;
+    return half == 0 ? 0 : ssize_t(std::fwrite(data, 1, half, real));
+  }
+  return ssize_t(std::fwrite(data, 1, size, real));
+}
+
+int cookieSeek(void* cookie, off64_t* position, int whence) {
+  std::FILE* real = static_cast<std::FILE*>(cookie);
+  if (failsNow("fseek")) {
+    errno = EIO;
+    return -1;
+  }
+  if (fseeko(real, *position, whence) != 0) return -1;
+  *position = ftello(real);
+  return 0;
+}
+
+int cookieClose(void* cookie) {
+  std::FILE* real = static_cast<std::FILE*>(cookie);
+  const bool failing = failsNow("fclose");
+  // The real file is closed either way, as a failed CloseHandle still ends the handle.
+  const int closed = std::fclose(real);
+  if (failing) {
+    errno = EIO;
+    return -1;
+  }
+  return closed;
+}
+
+std::FILE* wrapStream(std::FILE* real, const char* mode) {
+  if (real == nullptr) return nullptr;
+  std::setvbuf(real, nullptr, _IONBF, 0);  // what the cookie writes reaches the file at once
+  cookie_io_functions_t functions = {cookieRead, cookieWrite, cookieSeek, cookieClose};
+  std::FILE* stream = fopencookie(real, mode, functions);
+  if (stream == nullptr) {
+    std::fclose(real);
+    return nullptr;
+  }
+  if (!state().m_Buffered) std::setvbuf(stream, nullptr, _IONBF, 0);
+  state().m_RealStreams[stream] = real;
+  return stream;
+}
+
+const nWinlap::tFileCalls& native() { return nWinlap::nativeFileCalls(); }
+
+std::FILE* openStreamW(const char16_t* path, const char* mode) {
+  if (failsNow(named("openStreamW", mode))) {
+    errno = EIO;
+    return nullptr;
+  }
+  return wrapStream(native().openStreamW(path, mode), mode);
+}
+
+std::FILE* openStream(const char* path, const char* mode) {
+  if (failsNow(named("openStream", mode))) {
+    errno = EIO;
+    return nullptr;
+  }
+  return wrapStream(native().openStream(path, mode), mode);
+}
+
+bool findFileW(const char16_t* path, uint64_t* lastWriteTime) {
+  return !failsNow("findFileW") && native().findFileW(path, lastWriteTime);
+}
+
+bool findFile(const char* path, uint64_t* lastWriteTime) {
+  return !failsNow("findFile") && native().findFile(path, lastWriteTime);
+}
+
+nWinlap::tCreateNewResult createNewFile(const char* path, uint32_t* win32Error) {
+  if (failsNow("createNewFile")) {
+    *win32Error = kWin32DiskFull;
+    return nWinlap::tCreateNewResult::kFailed;
+  }
+  return native().createNewFile(path, win32Error);
+}
+
+bool replaceByMove(const char* from, const char* to) {
+  return !failsNow("replaceByMove") && native().replaceByMove(from, to);
+}
+
+bool flushToDisk(std::FILE* stream) {
+  if (failsNow("flushToDisk")) return false;
+  const auto real = state().m_RealStreams.find(stream);
+  return native().flushToDisk(real != state().m_RealStreams.end() ? real->second : stream);
+}
+
+bool removeFile(const char* path) { return !failsNow("removeFile") && native().removeFile(path); }
+
+uint32_t findFirst(const char16_t* pattern, nWinlap::tFindHandle* search, nWinlap::tFindEntry* entry) {
+  if (failsNow("findFirst")) return kWin32IoDevice;
+  return nWinlap::nativeFileSearchCalls().findFirst(pattern, search, entry);
+}
+
+bool findNext(nWinlap::tFindHandle search, nWinlap::tFindEntry* entry) {
+  return !failsNow("findNext") && nWinlap::nativeFileSearchCalls().findNext(search, entry);
+}
+
+bool findClose(nWinlap::tFindHandle search) {
+  const bool failing = failsNow("findClose");
+  const bool closed = nWinlap::nativeFileSearchCalls().findClose(search);
+  return !failing && closed;
+}
+
+uint32_t openKey(const char* keyPath, nWinlap::tRegistryHandle* key) {
+  if (failsNow("openKey")) return kWin32AccessDenied;
+  return nWinlap::nativeRegistryCalls().openKey(keyPath, key);
+}
+
+uint32_t queryValue(nWinlap::tRegistryHandle key, const char* valueName, uint32_t* type, unsigned char* data,
+                    uint32_t* size) {
+  if (failsNow(data == nullptr ? "queryValue(size)" : "queryValue(data)")) return kWin32AccessDenied;
+  return nWinlap::nativeRegistryCalls().queryValue(key, valueName, type, data, size);
+}
+
+uint32_t closeKey(nWinlap::tRegistryHandle key) {
+  const bool failing = failsNow("closeKey");
+  const uint32_t closed = nWinlap::nativeRegistryCalls().closeKey(key);
+  return failing ? kWin32InvalidHandle : closed;
+}
+
+}  // namespace
+
+tIoFaultInjector::tIoFaultInjector(bool bufferedStreams) {
+  tState& s = state();
+  s = tState();
+  s.m_Buffered = bufferedStreams;
+  nWinlap::tFileCalls& files = nWinlap::fileCalls();
+  files.openStreamW = openStreamW;
+  files.openStream = openStream;
+  files.findFileW = findFileW;
+  files.findFile = findFile;
+  files.createNewFile = createNewFile;
+  files.replaceByMove = replaceByMove;
+  files.flushToDisk = flushToDisk;
+  files.removeFile = removeFile;
+  nWinlap::fileSearchCalls() = {findFirst, findNext, findClose};
+  nWinlap::registryCalls() = {openKey, queryValue, closeKey};
+}
+
+tIoFaultInjector::~tIoFaultInjector() {
+  nWinlap::fileCalls() = nWinlap::nativeFileCalls();
+  nWinlap::fileSearchCalls() = nWinlap::nativeFileSearchCalls();
+  nWinlap::registryCalls() = nWinlap::nativeRegistryCalls();
+  state() = tState();
+}
+
+void tIoFaultInjector::arm(size_t k, bool persist, tWriteFault writeFault) {
+  tState& s = state();
+  s.m_Armed = true;
+  s.m_FailAt = k;
+  s.m_Persist = persist;
+  s.m_WriteFault = writeFault;
+  s.m_Calls.clear();
+  s.m_FailedCall.clear();
+  s.m_Failures = 0;
+}
+
+void tIoFaultInjector::count() {
+  arm(0, false);
+  state().m_Armed = false;
+}
+
+void tIoFaultInjector::disarm() { state().m_Armed = false; }
+
+size_t tIoFaultInjector::calls() const { return state().m_Calls.size(); }
+bool tIoFaultInjector::reached() const { return state().m_Failures > 0; }
+std::string tIoFaultInjector::failedCall() const { return state().m_FailedCall; }
+size_t tIoFaultInjector::failures() const { return state().m_Failures; }
+std::vector<std::string> tIoFaultInjector::callNames() const { return state().m_Calls; }
+
+bool tIoFaultInjector::fails(const char* call) { return failsNow(call); }
+
+}  // namespace nIoFaults
+}  // namespace nKqTalvoren_16_2
