@@ -48,6 +48,15 @@ TEST(DllImage, ImportsOnlySystemDlls) {
   }
 }
 
+// advapi32 and what it imports would be loaded and unloaded with every load of the DLL: the
+// registry area loads it only while it reads a key.
+TEST(DllImage, DoesNotImportTheRegistryLibrary) {
+  const kqtest::tPeImage image = kqtest::readPeImage("kqtarvol.dll");
+  ASSERT_TRUE(image.m_Valid);
+  ASSERT_FALSE(image.m_ImportedDlls.empty());
+  for (const std::string& dll : image.m_ImportedDlls) EXPECT_NE(upper(dll), "ADVAPI32.DLL");
+}
+
 // The version resource carries the header's version; the driver simulators say what they are.
 TEST(DllImage, VersionResourcesCarryTheHeaderVersion) {
   const uint32_t ms = KQTARVOL_VERSION_MAJOR << 16 | KQTARVOL_VERSION_MINOR;

@@ -1,4 +1,9 @@
 // Registry keys of HKEY_LOCAL_MACHINE through the ANSI registry functions.
+//
+// advapi32.dll is not imported: it is loaded from System32 while a key is open and released with
+// the key. A host that loads and frees the DLL would otherwise load and unload advapi32 (and
+// what it imports) each time, which costs more than loading the DLL itself, while the registry
+// is read at most a few times in a process.
 #include "pxidrivertools/winlap/kqWindows.h"
 #include "pxidrivertools/winlap/registry/kqRegistry.h"
 
@@ -7,24 +12,57 @@ namespace nWinlap {
 
 namespace {
 
+using tRegOpenKeyExA = LONG(WINAPI*)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY);
+using tRegQueryValueExA = LONG(WINAPI*)(HKEY, LPCSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+using tRegCloseKey = LONG(WINAPI*)(HKEY);
+
+constexpr wchar_t kRegistryLibrary[] = L"advapi32.dll";
+
+// A function of the registry library, which an open key (or the caller) keeps loaded.
+template <typename tFunction>
+tFunction registryFunction(HMODULE module, const char* name) {
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<tFunction>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 uint32_t openKey(const char* keyPath, tRegistryHandle* key) {
+  HMODULE module = LoadLibraryExW(kRegistryLibrary, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (module == nullptr) return uint32_t(GetLastError());
+  auto open = registryFunction<tRegOpenKeyExA>(module, "RegOpenKeyExA");
+  if (open == nullptr) {
+    const DWORD error = GetLastError();
+    FreeLibrary(module);
+    return uint32_t(error);
+  }
   HKEY opened = nullptr;
-  const LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ | KEY_WOW64_32KEY, &opened);
-  if (result != ERROR_SUCCESS) return uint32_t(result);
-  *key = opened;
+  const LONG result = open(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ | KEY_WOW64_32KEY, &opened);
+  if (result != ERROR_SUCCESS) {
+    FreeLibrary(module);
+    return uint32_t(result);
+  }
+  *key = opened;  // the library reference now belongs to the key, released by closeKey
   return 0;
 }
 
 uint32_t queryValue(tRegistryHandle key, const char* valueName, uint32_t* type, unsigned char* data, uint32_t* size) {
+  auto query = registryFunction<tRegQueryValueExA>(GetModuleHandleW(kRegistryLibrary), "RegQueryValueExA");
+  if (query == nullptr) return uint32_t(ERROR_INVALID_FUNCTION);
   DWORD valueType = 0;
   DWORD valueSize = *size;
-  const LONG result = RegQueryValueExA(static_cast<HKEY>(key), valueName, nullptr, &valueType, data, &valueSize);
+  const LONG result = query(static_cast<HKEY>(key), valueName, nullptr, &valueType, data, &valueSize);
   *type = valueType;
   *size = valueSize;
   return uint32_t(result);
 }
 
-uint32_t closeKey(tRegistryHandle key) { return uint32_t(RegCloseKey(static_cast<HKEY>(key))); }
+uint32_t closeKey(tRegistryHandle key) {
+  HMODULE module = GetModuleHandleW(kRegistryLibrary);
+  auto close = registryFunction<tRegCloseKey>(module, "RegCloseKey");
+  if (close == nullptr) return uint32_t(ERROR_INVALID_FUNCTION);
+  const LONG result = close(static_cast<HKEY>(key));
+  FreeLibrary(module);  // the reference openKey took for this key
+  return uint32_t(result);
+}
 
 }  // namespace
 
