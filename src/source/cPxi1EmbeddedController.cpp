@@ -17,6 +17,20 @@ constexpr const char* kFinderFile = "source\\cPxi1EmbeddedController";
 const tErrorSite kSiteMutexStatus = {kFinderFile, 60, kComponentName, "m_MutexStatus.getCode()"};
 const tErrorSite kSiteStringAttribute = {kFinderFile, 175, kComponentName, "kqveskerr_invalidParameter"};
 const tErrorSite kSiteU32Attribute = {kFinderFile, 209, kComponentName, "kqveskerr_invalidParameter"};
+// An open from the thread that runs discovery (a driver or a host hook calling back in).
+const tErrorSite kSiteReentrantOpen = {kFinderFile, 66, kComponentName, "kqveskerr_softwareFaultVESKInternalUseOnly"};
+
+// Marks discovery as running for as long as it is in scope, whichever way it is left.
+class tDiscoveringScope {
+ public:
+  explicit tDiscoveringScope(bool& flag) : m_Flag(flag) { m_Flag = true; }
+  ~tDiscoveringScope() { m_Flag = false; }
+  tDiscoveringScope(const tDiscoveringScope&) = delete;
+  tDiscoveringScope& operator=(const tDiscoveringScope&) = delete;
+
+ private:
+  bool& m_Flag;
+};
 
 }  // namespace
 
@@ -57,6 +71,9 @@ void cControllerFinder::destroyListLocked() {
 tControllerList* cControllerFinder::acquireControllerList() {
   if (m_MutexStatus.isError()) raiseAtSite(m_MutexStatus.getCode(), kSiteMutexStatus);
   tCriticalSectionLock lock(m_ListLock);
+  // The lock is recursive and held through discovery, so only the discovering thread itself can
+  // get here while the flag is set: its list is half built and must be neither shared nor counted.
+  if (m_Discovering) raiseAtSite(kqveskerr_softwareFaultVESKInternalUseOnly, kSiteReentrantOpen);
   tControllerList* list = m_CurrentList.load();
   if (list == nullptr) {
     list = new tControllerList();
@@ -69,6 +86,7 @@ tControllerList* cControllerFinder::acquireControllerList() {
         m_DeviceDbManager = manager;
       }
       raiseIfError(status);
+      tDiscoveringScope discovering(m_Discovering);
       m_Discovery(*list, m_DeviceDbManager);
     } catch (...) {
       // No other opener may see a list whose discovery failed.
@@ -83,6 +101,8 @@ tControllerList* cControllerFinder::acquireControllerList() {
 void cControllerFinder::releaseControllerList() {
   if (!m_LockCreated) return;
   tCriticalSectionLock lock(m_ListLock);
+  // A close from inside discovery would free the list that discovery is filling.
+  if (m_Discovering) return;
   if (m_CurrentList.load() == nullptr) return;
   if (m_OpenCount != 0 && --m_OpenCount != 0) return;
   destroyListLocked();

@@ -61,6 +61,8 @@ class cControllerFinder {
   tStatus m_MutexStatus;
   tCriticalSection m_ListLock;
   bool m_LockCreated = false;
+  // Set under the lock while discovery runs.
+  bool m_Discovering = false;
   // Read without the lock by the attribute functions, so it is atomic.
   std::atomic<tControllerList*> m_CurrentList{nullptr};
   uint32_t m_OpenCount = 0;
