@@ -2,17 +2,60 @@
 #include "pxidrivertools/winlap/kqWindows.h"
 #include "pxidrivertools/winlap/dynlib/kqDynLib.h"
 
+#include <string>
+
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 units are wchar_t on Windows");
 static_assert(nKqTalvoren_16_2::nWinlap::kWin32InvalidHandle == ERROR_INVALID_HANDLE, "the POSIX layer reports the same number");
 
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
 
+namespace {
+
+// The full path of a loaded module; empty when it cannot be read.
+std::wstring moduleFileName(HMODULE module) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(module, &path[0], static_cast<DWORD>(path.size()));
+    if (length == 0) return std::wstring();
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    if (path.size() >= 32768) return std::wstring();
+    path.resize(path.size() * 2);
+  }
+}
+
+}  // namespace
+
 tModuleHandle LoadLibraryFromSafeDirectories(const char16_t* path, uint32_t& win32Error) {
-  // LOAD_LIBRARY_SEARCH_DEFAULT_DIRS: application directory, System32 and the directories added
-  // with AddDllDirectory; the current directory and PATH are not searched.
-  HMODULE module =
-      LoadLibraryExW(reinterpret_cast<const wchar_t*>(path), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  // The library itself is looked for only where LOAD_LIBRARY_SEARCH_DEFAULT_DIRS looks (the
+  // application directory, System32 and the directories added with AddDllDirectory; never the
+  // current directory or PATH). Mapped without resolving its imports or running any of its code,
+  // it tells its full path and is released again.
+  HMODULE located = LoadLibraryExW(reinterpret_cast<const wchar_t*>(path), nullptr,
+                                   LOAD_LIBRARY_SEARCH_DEFAULT_DIRS | DONT_RESOLVE_DLL_REFERENCES);
+  if (located == nullptr) {
+    win32Error = GetLastError();
+    return nullptr;
+  }
+  std::wstring fullPath;
+  try {
+    fullPath = moduleFileName(located);
+  } catch (...) {
+    FreeLibrary(located);
+    win32Error = ERROR_NOT_ENOUGH_MEMORY;
+    return nullptr;
+  }
+  FreeLibrary(located);
+  if (fullPath.empty()) {
+    win32Error = ERROR_MOD_NOT_FOUND;
+    return nullptr;
+  }
+  // Loaded by that path, its own dependencies resolve as the standard order resolves them,
+  // starting in the library's directory (a vendor runtime may sit on PATH).
+  HMODULE module = LoadLibraryExW(fullPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   win32Error = module ? 0 : GetLastError();
   return module;
 }
@@ -32,16 +75,26 @@ void FreeLibraryModule(tModuleHandle module) {
 }
 
 bool GetSystemErrorMessage(uint32_t win32Error, std::string& message) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
+  // Read as UTF-16 and stored as UTF-8: the message is in the system's language, which the ANSI
+  // code page may not be able to carry as UTF-8 readers expect.
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
-      win32Error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
+      win32Error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   bool found = false;
-  if (length != 0 && text != nullptr) {
-    try {
-      message.assign(text, length);
-      found = true;
-    } catch (...) {
+  if (length != 0 && length <= 0x7FFFFFFF / 3 && text != nullptr) {
+    const int units = static_cast<int>(length);
+    // An unpaired surrogate becomes U+FFFD.
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, units, nullptr, 0, nullptr, nullptr);
+    if (bytes > 0) {
+      try {
+        std::string converted(static_cast<size_t>(bytes), '\0');
+        if (WideCharToMultiByte(CP_UTF8, 0, text, units, &converted[0], bytes, nullptr, nullptr) == bytes) {
+          message.swap(converted);
+          found = true;
+        }
+      } catch (...) {
+      }
     }
   }
   if (text) LocalFree(text);
