@@ -135,18 +135,27 @@ int32_t cControllerFinder::getNthItem(void* list, uint32_t index, void** item) n
   return 0;
 }
 
+uint32_t u32AttributeOf(const tControllerList& list, uint32_t id) {
+  const uint32_t normalised = normaliseAttributeId(id);
+  if (normalised == kAttrU32Constant0 || normalised == kAttrU32Constant1) return 1;
+  if (normalised == kAttrBridge) return readBridgeU32Attribute(list);
+  raiseAtSite(kqveskerr_invalidParameter, kSiteU32Attribute);
+}
+
+const std::string& stringAttributeOf(const tControllerList& list, uint32_t id) {
+  switch (normaliseAttributeId(id)) {
+    case kAttrVendor: return list.m_Vendor;
+    case kAttrModel: return list.m_Model;
+    case kAttrSlotPath: return list.m_SlotPath;
+    default: raiseAtSite(kqveskerr_invalidParameter, kSiteStringAttribute);
+  }
+}
+
 int32_t cControllerFinder::getU32Attribute(void* item, uint32_t id, uint32_t* value) noexcept {
   tControllerList* list = m_CurrentList.load();
   if (item == nullptr || item != list || value == nullptr) return kqveskerr_invalidParameter;
   try {
-    const uint32_t normalised = normaliseAttributeId(id);
-    if (normalised == kAttrU32Constant0 || normalised == kAttrU32Constant1) {
-      *value = 1;
-    } else if (normalised == kAttrBridge) {
-      *value = readBridgeU32Attribute(*list);
-    } else {
-      raiseAtSite(kqveskerr_invalidParameter, kSiteU32Attribute);
-    }
+    *value = u32AttributeOf(*list, id);
     return 0;
   } catch (...) {
     return statusCodeFromCurrentException(false);
@@ -157,12 +166,7 @@ int32_t cControllerFinder::getStringAttribute(void* item, uint32_t id, const cha
   tControllerList* list = m_CurrentList.load();
   if (item == nullptr || item != list || text == nullptr) return kqveskerr_invalidParameter;
   try {
-    switch (normaliseAttributeId(id)) {
-      case kAttrVendor: *text = list->m_Vendor.c_str(); break;
-      case kAttrModel: *text = list->m_Model.c_str(); break;
-      case kAttrSlotPath: *text = list->m_SlotPath.c_str(); break;
-      default: raiseAtSite(kqveskerr_invalidParameter, kSiteStringAttribute);
-    }
+    *text = stringAttributeOf(*list, id).c_str();
     return 0;
   } catch (...) {
     return statusCodeFromCurrentException(false);
