@@ -2,6 +2,7 @@
 #include "pxidrivertools/winlap/kqWindows.h"
 #include "pxidrivertools/winlap/dynlib/kqDynLib.h"
 
+#include <cwchar>
 #include <string>
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 units are wchar_t on Windows");
@@ -12,7 +13,7 @@ namespace nWinlap {
 
 namespace {
 
-// The full path of a loaded module; empty when it cannot be read.
+// The full path of a loaded module (null: the program); empty when it cannot be read.
 std::wstring moduleFileName(HMODULE module) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -27,35 +28,58 @@ std::wstring moduleFileName(HMODULE module) {
   }
 }
 
+std::wstring systemDirectory() {
+  wchar_t path[MAX_PATH + 1];
+  const UINT length = GetSystemDirectoryW(path, MAX_PATH + 1);
+  return length == 0 || length > MAX_PATH ? std::wstring() : std::wstring(path, length);
+}
+
+bool isFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// A bare name in the application directory, else in System32, as a full path; empty when in
+// neither. Directories added with AddDllDirectory cannot be listed, so they are not searched
+// here.
+std::wstring fullPathInFixedSafeDirectories(const wchar_t* name) {
+  const std::wstring program = moduleFileName(nullptr);
+  const size_t separator = program.find_last_of(L"\\/");
+  if (separator != std::wstring::npos) {
+    const std::wstring candidate = program.substr(0, separator + 1) + name;
+    if (isFile(candidate)) return candidate;
+  }
+  const std::wstring system = systemDirectory();
+  if (!system.empty()) {
+    const std::wstring candidate = system + L"\\" + name;
+    if (isFile(candidate)) return candidate;
+  }
+  return std::wstring();
+}
+
 }  // namespace
 
 tModuleHandle LoadLibraryFromSafeDirectories(const char16_t* path, uint32_t& win32Error) {
-  // The library itself is looked for only where LOAD_LIBRARY_SEARCH_DEFAULT_DIRS looks (the
-  // application directory, System32 and the directories added with AddDllDirectory; never the
-  // current directory or PATH). Mapped without resolving its imports or running any of its code,
-  // it tells its full path and is released again.
-  HMODULE located = LoadLibraryExW(reinterpret_cast<const wchar_t*>(path), nullptr,
-                                   LOAD_LIBRARY_SEARCH_DEFAULT_DIRS | DONT_RESOLVE_DLL_REFERENCES);
-  if (located == nullptr) {
-    win32Error = GetLastError();
-    return nullptr;
-  }
+  const wchar_t* name = reinterpret_cast<const wchar_t*>(path);
+  // LOAD_LIBRARY_SEARCH_DEFAULT_DIRS: application directory, System32 and the directories added
+  // with AddDllDirectory; the current directory and PATH are not searched.
+  HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  win32Error = module ? 0 : GetLastError();
+  const bool bareName = name != nullptr && std::wcspbrk(name, L"\\/:") == nullptr;
+  if (module != nullptr || win32Error != ERROR_MOD_NOT_FOUND || !bareName) return module;
+  // The flag applies to the library's own imports too, so a library whose runtime lies on PATH
+  // (as vendor runtimes often do) fails with the same error as a missing one. Loaded by its full
+  // path in a safe directory with LOAD_WITH_ALTERED_SEARCH_PATH, its imports resolve as the
+  // standard order resolves them, starting in the library's own directory; the library itself
+  // still never comes from the current directory or PATH.
   std::wstring fullPath;
   try {
-    fullPath = moduleFileName(located);
+    fullPath = fullPathInFixedSafeDirectories(name);
   } catch (...) {
-    FreeLibrary(located);
-    win32Error = ERROR_NOT_ENOUGH_MEMORY;
-    return nullptr;
+    return nullptr;  // the first error stands
   }
-  FreeLibrary(located);
-  if (fullPath.empty()) {
-    win32Error = ERROR_MOD_NOT_FOUND;
-    return nullptr;
-  }
-  // Loaded by that path, its own dependencies resolve as the standard order resolves them,
-  // starting in the library's directory (a vendor runtime may sit on PATH).
-  HMODULE module = LoadLibraryExW(fullPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (fullPath.empty()) return nullptr;
+  module = LoadLibraryExW(fullPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   win32Error = module ? 0 : GetLastError();
   return module;
 }
