@@ -17,6 +17,20 @@ constexpr const char* kFinderFile = "source\\cPxi1EmbeddedController";
 const tErrorSite kSiteMutexStatus = {kFinderFile, 60, kComponentName, "m_MutexStatus.getCode()"};
 const tErrorSite kSiteStringAttribute = {kFinderFile, 175, kComponentName, "kqveskerr_invalidParameter"};
 const tErrorSite kSiteU32Attribute = {kFinderFile, 209, kComponentName, "kqveskerr_invalidParameter"};
+// An open from the thread that runs discovery (a driver or a host hook calling back in).
+const tErrorSite kSiteReentrantOpen = {kFinderFile, 66, kComponentName, "kqveskerr_softwareFaultVESKInternalUseOnly"};
+
+// Marks discovery as running for as long as it is in scope, whichever way it is left.
+class tDiscoveringScope {
+ public:
+  explicit tDiscoveringScope(bool& flag) : m_Flag(flag) { m_Flag = true; }
+  ~tDiscoveringScope() { m_Flag = false; }
+  tDiscoveringScope(const tDiscoveringScope&) = delete;
+  tDiscoveringScope& operator=(const tDiscoveringScope&) = delete;
+
+ private:
+  bool& m_Flag;
+};
 
 }  // namespace
 
@@ -57,6 +71,9 @@ void cControllerFinder::destroyListLocked() {
 tControllerList* cControllerFinder::acquireControllerList() {
   if (m_MutexStatus.isError()) raiseAtSite(m_MutexStatus.getCode(), kSiteMutexStatus);
   tCriticalSectionLock lock(m_ListLock);
+  // The lock is recursive and held through discovery, so only the discovering thread itself can
+  // get here while the flag is set: its list is half built and must be neither shared nor counted.
+  if (m_Discovering) raiseAtSite(kqveskerr_softwareFaultVESKInternalUseOnly, kSiteReentrantOpen);
   tControllerList* list = m_CurrentList.load();
   if (list == nullptr) {
     list = new tControllerList();
@@ -69,6 +86,7 @@ tControllerList* cControllerFinder::acquireControllerList() {
         m_DeviceDbManager = manager;
       }
       raiseIfError(status);
+      tDiscoveringScope discovering(m_Discovering);
       m_Discovery(*list, m_DeviceDbManager);
     } catch (...) {
       // No other opener may see a list whose discovery failed.
@@ -83,6 +101,8 @@ tControllerList* cControllerFinder::acquireControllerList() {
 void cControllerFinder::releaseControllerList() {
   if (!m_LockCreated) return;
   tCriticalSectionLock lock(m_ListLock);
+  // A close from inside discovery would free the list that discovery is filling.
+  if (m_Discovering) return;
   if (m_CurrentList.load() == nullptr) return;
   if (m_OpenCount != 0 && --m_OpenCount != 0) return;
   destroyListLocked();
@@ -115,18 +135,27 @@ int32_t cControllerFinder::getNthItem(void* list, uint32_t index, void** item) n
   return 0;
 }
 
+uint32_t u32AttributeOf(const tControllerList& list, uint32_t id) {
+  const uint32_t normalised = normaliseAttributeId(id);
+  if (normalised == kAttrU32Constant0 || normalised == kAttrU32Constant1) return 1;
+  if (normalised == kAttrBridge) return readBridgeU32Attribute(list);
+  raiseAtSite(kqveskerr_invalidParameter, kSiteU32Attribute);
+}
+
+const std::string& stringAttributeOf(const tControllerList& list, uint32_t id) {
+  switch (normaliseAttributeId(id)) {
+    case kAttrVendor: return list.m_Vendor;
+    case kAttrModel: return list.m_Model;
+    case kAttrSlotPath: return list.m_SlotPath;
+    default: raiseAtSite(kqveskerr_invalidParameter, kSiteStringAttribute);
+  }
+}
+
 int32_t cControllerFinder::getU32Attribute(void* item, uint32_t id, uint32_t* value) noexcept {
   tControllerList* list = m_CurrentList.load();
   if (item == nullptr || item != list || value == nullptr) return kqveskerr_invalidParameter;
   try {
-    const uint32_t normalised = normaliseAttributeId(id);
-    if (normalised == kAttrU32Constant0 || normalised == kAttrU32Constant1) {
-      *value = 1;
-    } else if (normalised == kAttrBridge) {
-      *value = readBridgeU32Attribute(*list);
-    } else {
-      raiseAtSite(kqveskerr_invalidParameter, kSiteU32Attribute);
-    }
+    *value = u32AttributeOf(*list, id);
     return 0;
   } catch (...) {
     return statusCodeFromCurrentException(false);
@@ -137,12 +166,7 @@ int32_t cControllerFinder::getStringAttribute(void* item, uint32_t id, const cha
   tControllerList* list = m_CurrentList.load();
   if (item == nullptr || item != list || text == nullptr) return kqveskerr_invalidParameter;
   try {
-    switch (normaliseAttributeId(id)) {
-      case kAttrVendor: *text = list->m_Vendor.c_str(); break;
-      case kAttrModel: *text = list->m_Model.c_str(); break;
-      case kAttrSlotPath: *text = list->m_SlotPath.c_str(); break;
-      default: raiseAtSite(kqveskerr_invalidParameter, kSiteStringAttribute);
-    }
+    *text = stringAttributeOf(*list, id).c_str();
     return 0;
   } catch (...) {
     return statusCodeFromCurrentException(false);

@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "err/tStatus.h"
 #include "pxidrivertools/winlap/sync/kqCriticalSection.h"
@@ -30,6 +31,11 @@ inline uint32_t normaliseAttributeId(uint32_t id) { return (id & 0xF000u) == 0xF
 // Classifies the exception being handled; featureUnsupported counts as success only where the
 // caller says so (an open that found no supported controller).
 int32_t statusCodeFromCurrentException(bool featureUnsupportedIsSuccess);
+
+// The attribute of the list that a U32 or string identifier names (the U32 attribute 0x10001
+// read live); an identifier of no attribute of the kind raises -52005.
+uint32_t u32AttributeOf(const tControllerList& list, uint32_t id);
+const std::string& stringAttributeOf(const tControllerList& list, uint32_t id);
 
 class cControllerFinder {
  public:
@@ -61,6 +67,8 @@ class cControllerFinder {
   tStatus m_MutexStatus;
   tCriticalSection m_ListLock;
   bool m_LockCreated = false;
+  // Set under the lock while discovery runs.
+  bool m_Discovering = false;
   // Read without the lock by the attribute functions, so it is atomic.
   std::atomic<tControllerList*> m_CurrentList{nullptr};
   uint32_t m_OpenCount = 0;

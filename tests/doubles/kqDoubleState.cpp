@@ -37,6 +37,7 @@ struct tState {
   std::map<std::string, uint32_t> m_Loads;
   std::map<std::string, uint32_t> m_Unloads;
   std::vector<std::string> m_Log;
+  std::map<std::string, std::pair<kqdouble_hook, void*>> m_Hooks;
 };
 
 // What the doubles answer before any test sets answers: a supported controller with a bridge, so
@@ -120,8 +121,21 @@ constexpr int32_t kCntBufferTooSmall = -26930;
 
 }  // namespace
 
+// Runs the hook set for the function, outside the state's lock: the hook may call back into the
+// code under test, which may call the doubles again.
+void runHook(tState& s, const char* function) {
+  std::pair<kqdouble_hook, void*> hook{nullptr, nullptr};
+  {
+    std::lock_guard<std::mutex> guard(s.m_Lock);
+    auto it = s.m_Hooks.find(function);
+    if (it != s.m_Hooks.end()) hook = it->second;
+  }
+  if (hook.first) hook.first(hook.second);
+}
+
 #define KQDOUBLE_ENTER(name, ...)                         \
   tState& s = state();                                    \
+  runHook(s, name);                                       \
   std::lock_guard<std::mutex> guard(s.m_Lock);            \
   int32_t forced = 0;                                     \
   const bool isForced = enter(s, name, format(__VA_ARGS__), forced)
@@ -144,6 +158,13 @@ void kqdouble_reset(void) {
   s.m_Loads.clear();
   s.m_Unloads.clear();
   s.m_Log.clear();
+  s.m_Hooks.clear();
+}
+
+void kqdouble_setHook(const char* function, kqdouble_hook hook, void* context) {
+  std::lock_guard<std::mutex> guard(state().m_Lock);
+  if (hook) state().m_Hooks[function] = {hook, context};
+  else state().m_Hooks.erase(function);
 }
 
 void kqdouble_setCntSession(uint32_t session) {

@@ -56,6 +56,12 @@ KQDOUBLE_API void kqdouble_setList(const char *function, const uint32_t *values,
  * result first writes KQDOUBLE_GARBAGE to the out values (and 'Z' into a text buffer). */
 KQDOUBLE_API void kqdouble_forceResult(const char *function, uint32_t skip, int32_t result);
 
+/* A driver that calls back into its caller: each call of the named function first runs hook with
+ * context (before it is logged), e.g. to call the finder's exported functions from inside
+ * discovery. A null hook removes it; reset removes all. */
+typedef void (*kqdouble_hook)(void *context);
+KQDOUBLE_API void kqdouble_setHook(const char *function, kqdouble_hook hook, void *context);
+
 KQDOUBLE_API uint32_t kqdouble_logSize(void);
 KQDOUBLE_API const char *kqdouble_logEntry(uint32_t index);
 KQDOUBLE_API uint32_t kqdouble_loadCount(const char *library);

@@ -214,6 +214,101 @@ TEST_F(FinderTest, IdselMap) {
   EXPECT_EQ(finder.getControllerIDSELMap(list, &map), -52005);
 }
 
+// Discovery that calls back into its own finder from the discovering thread, as a driver
+// library or a host hook might: what the inner calls saw, and whether discovery then fails.
+struct tReentry {
+  cControllerFinder* m_Finder = nullptr;
+  bool m_CloseFirst = false;
+  bool m_FailAfterwards = false;
+  int32_t m_InnerCode = 12345;
+  uint32_t m_InnerCount = 77;
+  void* m_InnerList = nullptr;
+  uint32_t m_OpenCountInside = 99;
+};
+tReentry gReentry;
+
+void discoverCallingBack(tControllerList& list, cDeviceDbManager* manager) {
+  tReentry& r = gReentry;
+  if (r.m_CloseFirst) r.m_Finder->closeList(&list);
+  r.m_InnerList = &r;
+  r.m_InnerCode = r.m_Finder->openList(&r.m_InnerCount, &r.m_InnerList);
+  r.m_Finder->closeList(r.m_InnerList);
+  r.m_OpenCountInside = r.m_Finder->getOpenCount();
+  if (r.m_FailAfterwards) {
+    ++gDiscoveries;
+    raiseAtSite(-313325, kTestSite);
+  }
+  discoverController(list, manager);  // counts the discovery
+}
+
+TEST_F(FinderTest, CallsBackFromDiscoveryGetNoListAndChangeNothing) {
+  static const struct {
+    const char* name;
+    bool closeFirst;
+    bool failAfterwards;
+    int32_t outerCode;
+  } cases[] = {
+      {"open and close inside, discovery succeeds", false, false, 0},
+      {"close, open and close inside, discovery succeeds", true, false, 0},
+      // The half-built list must not stay reachable through the inner handle.
+      {"open and close inside, discovery fails", false, true, -313325},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gDiscoveries = 0;
+    cControllerFinder finder(discoverCallingBack);
+    gReentry = tReentry();
+    gReentry.m_Finder = &finder;
+    gReentry.m_CloseFirst = c.closeFirst;
+    gReentry.m_FailAfterwards = c.failAfterwards;
+
+    uint32_t count = 77;
+    void* list = &count;
+    EXPECT_EQ(finder.openList(&count, &list), c.outerCode);
+    EXPECT_EQ(gReentry.m_InnerCode, kqveskerr_softwareFaultVESKInternalUseOnly);
+    EXPECT_EQ(gReentry.m_InnerCount, 0u);
+    EXPECT_EQ(gReentry.m_InnerList, nullptr);
+    EXPECT_EQ(gReentry.m_OpenCountInside, 0u);
+    EXPECT_EQ(gDiscoveries, 1);
+    if (c.outerCode != 0) {
+      EXPECT_EQ(list, nullptr);
+      EXPECT_EQ(finder.getOpenCount(), 0u);
+      continue;
+    }
+    // The outer open completed normally and holds the only reference.
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(finder.getOpenCount(), 1u);
+    const char* slotPath = nullptr;
+    ASSERT_EQ(finder.getStringAttribute(list, kAttrSlotPath, &slotPath), 0);
+    EXPECT_STREQ(slotPath, "1C,00");
+    finder.closeList(list);
+    EXPECT_EQ(finder.getOpenCount(), 0u);
+    EXPECT_EQ(finder.getStringAttribute(list, kAttrVendor, &slotPath), kqveskerr_invalidParameter);
+  }
+}
+
+// After discovery, the same thread opens and closes as usual.
+TEST_F(FinderTest, CallsBackAreRefusedOnlyDuringDiscovery) {
+  cControllerFinder finder(discoverCallingBack);
+  gReentry = tReentry();
+  gReentry.m_Finder = &finder;
+  uint32_t count = 0;
+  void* first = nullptr;
+  void* second = nullptr;
+  ASSERT_EQ(finder.openList(&count, &first), 0);
+  ASSERT_EQ(finder.openList(&count, &second), 0);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(finder.getOpenCount(), 2u);
+  finder.closeList(first);
+  finder.closeList(second);
+  EXPECT_EQ(finder.getOpenCount(), 0u);
+  ASSERT_EQ(finder.openList(&count, &first), 0);
+  EXPECT_EQ(gDiscoveries, 2);
+  EXPECT_EQ(gReentry.m_InnerCode, kqveskerr_softwareFaultVESKInternalUseOnly);
+  finder.closeList(first);
+}
+
 TEST(AttributeIds, Normalisation) {
   EXPECT_EQ(normaliseAttributeId(0x1F81F), 0x1F810u);
   EXPECT_EQ(normaliseAttributeId(0x0F001), 0x0F000u);

@@ -3,7 +3,8 @@
 //
 // Libraries are searched only in the safe default directories: the directory of the host's
 // program, the system directory and directories the host added. Never the current directory or
-// PATH, where anyone could leave a library of the same name.
+// PATH, where anyone could leave a library of the same name. The loaded library's own
+// dependencies resolve as the system's standard order resolves them.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 // Library loading with dlopen, searching like the safe Windows order: the program's own directory
-// first, then the system's default (never the current directory). The library is named as on
+// first, then the system's default (never the current directory, which an empty or relative
+// entry of LD_LIBRARY_PATH or of a run path would stand for). The library is named as on
 // Windows ("kqcntdrv.dll"). There are no Windows error numbers here, so a library that cannot be
 // loaded reports 126, a missing function 127 and a null module 6, the numbers Windows gives for
 // those cases, with short fixed messages.
@@ -8,7 +9,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
@@ -56,6 +59,54 @@ std::string programDirectory() {
   return slash ? std::string(path, static_cast<size_t>(slash - path + 1)) : std::string();
 }
 
+// The directories that dlopen would search for a bare name on behalf of the program
+// (LD_LIBRARY_PATH, run paths, the system's default directories), in order; unsafe is set when
+// one of them is relative and so stands for the current directory. The loader's cache is not
+// listed.
+std::vector<std::string> systemSearchDirectories(bool& unsafe) {
+  unsafe = false;
+  std::vector<std::string> directories;
+  void* program = dlopen(nullptr, RTLD_NOW);
+  if (program == nullptr) {
+    unsafe = true;
+    return directories;
+  }
+  Dl_serinfo size;
+  if (dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0 && size.dls_size >= sizeof(Dl_serinfo)) {
+    Dl_serinfo* info = static_cast<Dl_serinfo*>(std::malloc(size.dls_size));
+    if (info != nullptr) {
+      *info = size;
+      if (dlinfo(program, RTLD_DI_SERINFOSIZE, info) == 0 && dlinfo(program, RTLD_DI_SERINFO, info) == 0) {
+        try {
+          for (unsigned i = 0; i < info->dls_cnt; ++i) {
+            const char* name = info->dls_serpath[i].dls_name;
+            if (name == nullptr || name[0] != '/') {
+              unsafe = true;
+              continue;
+            }
+            directories.emplace_back(name);
+          }
+        } catch (...) {
+          std::free(info);
+          dlclose(program);
+          throw;
+        }
+      } else {
+        unsafe = true;
+      }
+      std::free(info);
+    } else {
+      unsafe = true;
+    }
+  } else {
+    unsafe = true;
+  }
+  dlclose(program);
+  return directories;
+}
+
+bool isFile(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
 }  // namespace
 
 tModuleHandle LoadLibraryFromSafeDirectories(const char16_t* path, uint32_t& win32Error) {
@@ -71,11 +122,22 @@ tModuleHandle LoadLibraryFromSafeDirectories(const char16_t* path, uint32_t& win
     try {
       const std::string directory = programDirectory();
       if (!directory.empty()) module = dlopen((directory + name).c_str(), RTLD_NOW | RTLD_LOCAL);
+      // Then the system's search, one absolute directory at a time, so that an empty or relative
+      // entry never makes it look in the current directory.
+      bool unsafe = false;
+      if (module == nullptr) {
+        for (const std::string& candidate : systemSearchDirectories(unsafe)) {
+          const std::string file = candidate + (candidate.back() == '/' ? "" : "/") + name;
+          if (isFile(file)) module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+          if (module != nullptr) break;
+        }
+      }
+      // The bare name reaches the loader's cache too, but only when the search holds no
+      // directory that stands for the current one.
+      if (module == nullptr && !unsafe) module = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     } catch (...) {
       return nullptr;
     }
-    // A bare name: the system's default search, which never includes the current directory.
-    if (module == nullptr) module = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   }
   if (module != nullptr) win32Error = 0;
   return module;
