@@ -46,6 +46,10 @@ struct tDescriptionFile {
 // "*.ini" lists and whose names end in ".ini", in listing order.
 void listDescriptionFiles(const std::string& directory, std::vector<std::string>& paths, tStatus& status);
 
+// Opens one path as a description of the kind, as the database's scan does.
+tDescriptionFile openDescriptionFile(tDescriptionOpener& opener, tDeviceKind kind, const std::string& path);
+tDescriptionFile openDescriptionFile(tDeviceKind kind, const std::string& path);
+
 // Opens each path as a description of the kind, in order.
 std::vector<tDescriptionFile> openDescriptionFiles(tDeviceKind kind, const std::vector<std::string>& paths);
 
