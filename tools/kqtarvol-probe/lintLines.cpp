@@ -366,7 +366,10 @@ void tFileChecks::checkNames(const tKnownNames& known) {
     if (!home.empty()) message += "; it belongs in [" + home + "]";
     else if (close) message += "; did you mean " + quoted(*close) + "?" + caseNote(line.m_Key, *close);
     else message += ", which the description ignores";
-    warning(line.m_Number, "unknownKey", message, &line.m_Section, &line.m_Key);
+    std::string value;
+    int32_t valueLine = 0;
+    if (!lookUp(line.m_Section, line.m_Key, value, valueLine) || valueLine != line.m_Number) value = line.m_Value;
+    warning(line.m_Number, "unknownKey", message, &line.m_Section, &line.m_Key, &value);
   }
 }
 
