@@ -153,6 +153,11 @@ TEST(ProbeLint, EachMistakeGivesItsLinesAndAgreesWithTheLibrary) {
         "7: warning: `Colour`: unknown key in [Controller], which the description ignores",
         "10: warning: `[Notes]`: unknown section, which the description ignores"}},
 
+      // The engine joins numbered continuation lines into one key.
+      {"continuation lines", kPxiEmbeddedController,
+       "[Controller]\r\nType = Embedded\r\nVendor = Brannoc\r\nModel Line1 = KQ\r\nModel Line2 = -1\r\n"
+       "SMBIOSProduct = KQ-1\r\n" + kEmbedded,
+       {}},
       {"PXI Express controller", kPxieEmbeddedController, kPxieController, {}},
       {"remote file as a PXI Express controller", kPxieEmbeddedController, kRemoteHead,
        {"2: error: `ModuleStyle = Remote` in [ModuleParams]: expected `Embedded` (compared exactly, letter case "

@@ -12,6 +12,7 @@
 #include "pxidrivertools/stringutil/stringutil.h"
 #include "pxipaths/cPxiFilePaths.h"
 #include "pxipaths/tDescriptionDirectories.h"
+#include "statusNames.h"
 #include "statusReport.h"
 
 namespace nKqTalvoren_16_2 {
@@ -219,6 +220,7 @@ int runCheckMode(bool json, const std::string& directoryArgument, const std::str
   listDescriptionFiles(directory, paths, status);
   if (status.isError()) {
     addStatus(report, "listStatus", status, "listing the directory failed");
+    addDirectoryDiagnostic(run, directory, "unlistable", "the directory cannot be listed: " + describeStatus(status.getCode()));
     return finish(report, json, run, kExitError);
   }
   checkFiles(report, paths, kind->m_Kind, run);

@@ -16,13 +16,19 @@ namespace nKqProbe {
 
 namespace {
 
-bool readBytes(const std::string& path, std::string& bytes) {
+// The file's size, and its bytes unless it is too large to be a description.
+bool readBytes(const std::string& path, uint64_t& size, std::string& bytes) {
   std::u16string widePath;
   tStatus status;
   ToWide(path.c_str(), widePath, kTextUtf8, status);
   if (status.isError()) return false;
-  std::ifstream in(std::filesystem::path(widePath), std::ios::binary);
+  std::ifstream in(std::filesystem::path(widePath), std::ios::binary | std::ios::ate);
   if (!in) return false;
+  const std::streamoff end = in.tellg();
+  if (end < 0) return false;
+  size = uint64_t(end);
+  if (size > kLargestDescription) return true;
+  in.seekg(0);
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
 }
@@ -164,14 +170,15 @@ tLintedFile lintFile(tDeviceKind kind, const std::string& path) {
   tLintedFile linted;
   linted.m_Kind = kind;
   linted.m_File.m_Path = path;
+  uint64_t size = 0;
   std::string bytes;
-  const bool read = readBytes(path, bytes);
+  const bool read = readBytes(path, size, bytes);
   const size_t bom = startsWith(bytes, "\xEF\xBB\xBF", 3) ? 3 : 0;
-  tFileChecks checks(linted, read && bytes.size() <= kLargestDescription ? bytes : std::string());
+  tFileChecks checks(linted, bytes);
   if (!read) {
     checks.error(1, "unreadable", "the file cannot be read");
-  } else if (bytes.size() > kLargestDescription) {
-    checks.error(1, "tooLarge", "the file has " + std::to_string(bytes.size()) +
+  } else if (size > kLargestDescription) {
+    checks.error(1, "tooLarge", "the file has " + std::to_string(size) +
                                     " bytes, more than 1 MiB (1048576 bytes): no description is that large");
   } else if (!encodingProblem(bytes).empty()) {
     checks.error(1, "notText", encodingProblem(bytes));

@@ -353,6 +353,11 @@ void tFileChecks::checkNames(const tKnownNames& known) {
       continue;
     }
     if (!isKeyLine(line) || !line.m_InSection) continue;
+    std::string value;
+    int32_t valueLine = 0;
+    const bool stored = lookUp(line.m_Section, line.m_Key, value, valueLine);
+    // A numbered continuation line, which the engine has joined into the key before " Line".
+    if (line.m_Kind == kIniLineKeyValue && !stored) continue;
     const auto keys = known.find(line.m_Section);
     if (keys == known.end() || std::find(keys->second.begin(), keys->second.end(), line.m_Key) != keys->second.end()) {
       continue;
@@ -366,9 +371,7 @@ void tFileChecks::checkNames(const tKnownNames& known) {
     if (!home.empty()) message += "; it belongs in [" + home + "]";
     else if (close) message += "; did you mean " + quoted(*close) + "?" + caseNote(line.m_Key, *close);
     else message += ", which the description ignores";
-    std::string value;
-    int32_t valueLine = 0;
-    if (!lookUp(line.m_Section, line.m_Key, value, valueLine) || valueLine != line.m_Number) value = line.m_Value;
+    if (!stored || valueLine != line.m_Number) value = line.m_Value;
     warning(line.m_Number, "unknownKey", message, &line.m_Section, &line.m_Key, &value);
   }
 }
