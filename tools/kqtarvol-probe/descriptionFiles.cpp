@@ -11,7 +11,7 @@ namespace nKqProbe {
 namespace {
 
 std::string namePart(const std::string& path) {
-  const size_t slash = path.find_last_of('\\');
+  const size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

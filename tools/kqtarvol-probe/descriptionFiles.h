@@ -33,7 +33,7 @@ struct tMalformedLine {
 
 struct tDescriptionFile {
   std::string m_Path;
-  std::string m_Name;  // the part after the last backslash
+  std::string m_Name;  // the part after the last backslash (or slash)
   tStatus m_Status;    // what opening the file as a description of the kind left
   std::shared_ptr<iPxiDeviceIni> m_Description;  // set when the status holds no error
   std::string m_Vendor;
