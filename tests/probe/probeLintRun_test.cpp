@@ -110,6 +110,14 @@ TEST(ProbeLintRun, WithoutADirectoryChecksEveryDirectoryTheRegistryNamesEachFile
   EXPECT_EQ(jsonAt(clean.m_Out, "summary.errors"), "0");
   EXPECT_EQ(cleanText.m_ExitCode, 0);
   EXPECT_TRUE(hasLine(cleanText.m_Out, "summary: all 7 files are valid")) << cleanText.m_Out;
+
+  // Without the install path there is nothing to check: an error of the run.
+  nTestRegistry::RemoveKey(kInstallKey);
+  const tChildRun noPath = probe({"--check", "--json"});
+  ASSERT_TRUE(nTestRegistry::SetValue(kInstallKey, "Path", kRegSz, environment().install().u8string() + "\\\0"s));
+  EXPECT_EQ(noPath.m_ExitCode, 2) << noPath.m_Out;
+  ASSERT_TRUE(tStrictJson::isValid(noPath.m_Out)) << noPath.m_Out;
+  EXPECT_EQ(jsonAt(noPath.m_Out, "installPathStatus.code"), "-52006");
 }
 
 TEST(ProbeLintRun, ADirectoryAboveTheFilesSaysWhereTheyAreExpected) {
