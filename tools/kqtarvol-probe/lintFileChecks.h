@@ -49,7 +49,7 @@ class tFileChecks {
   // The first header line of a section, 0 when none.
   int32_t headerLine(const std::string& section) const;
   // The same file opened through the INI file class, for its typed reads.
-  nKqPxiDriverTools_1_0::cIniFile& iniFile() { return m_IniFile; }
+  nKqPxiDriverTools_1_0::cIniFile& iniFile();
   // The kind's known names, which its rules fill; a key where the kind expects it is no hint.
   void useKnown(const tKnownNames& known) { m_Known = &known; }
 
@@ -81,7 +81,8 @@ class tFileChecks {
   tLintedFile& m_File;
   std::vector<tScanLine> m_Lines;
   tDocument m_Document;
-  nKqPxiDriverTools_1_0::cIniFile m_IniFile;
+  nKqPxiDriverTools_1_0::cIniFile m_IniFile;  // opened on first use
+  bool m_IniFileOpened = false;
   std::map<std::string, int32_t> m_FirstHeaders;
   const tKnownNames* m_Known = nullptr;
 };

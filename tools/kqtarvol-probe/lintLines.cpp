@@ -146,11 +146,18 @@ tFileChecks::tFileChecks(tLintedFile& file, const std::string& bytes) : m_File(f
     m_Document->caseSensitive = 1;
     iniDocReadMemory(m_Document.get(), bytes.data(), bytes.size());
   }
-  tStatus status;
-  m_IniFile.Open(file.m_File.m_Path.c_str(), nKqPxiDriverTools_1_0::kIniFileReadOnly, status);
   for (const tScanLine& line : m_Lines) {
     if (line.m_Kind == kIniLineSection) m_FirstHeaders.emplace(line.m_Name, line.m_Number);
   }
+}
+
+nKqPxiDriverTools_1_0::cIniFile& tFileChecks::iniFile() {
+  if (!m_IniFileOpened) {
+    tStatus status;
+    m_IniFile.Open(m_File.m_File.m_Path.c_str(), nKqPxiDriverTools_1_0::kIniFileReadOnly, status);
+    m_IniFileOpened = true;
+  }
+  return m_IniFile;
 }
 
 bool tFileChecks::lookUp(const std::string& section, const std::string& key, std::string& value, int32_t& line) {
