@@ -133,6 +133,10 @@ TEST(ProbeLint, EachMistakeGivesItsLinesAndAgreesWithTheLibrary) {
       {"ANSI text", kPxiEmbeddedController, "; Br\xE4nnoc\r\n" + kValidController,
        {"1: warning: bytes that are not UTF-8 (1 line): they are read as they are and the host gets them "
         "unchanged; save the file as UTF-8"}},
+      {"NUL byte", kPxiEmbeddedController,
+       "[Controller]\r\nType = Embedded\r\nVendor = Brannoc" + std::string(1, '\0') +
+           "junk\r\nModel = KQ-1\r\nSMBIOSProduct = KQ-1\r\n" + kEmbedded,
+       {"3: warning: NUL byte: the reader ends the line there", "4: warning: `junk`: no `=`; the reader skips the line"}},
       {"UTF-16", kPxiEmbeddedController, std::string("\xFF\xFE[\0C\0]\0", 8), {"1: error: UTF-16: save the file as UTF-8"}},
       {"UTF-16 without a byte order mark", kPxiEmbeddedController, std::string("[\0C\0]\0\r\0\n\0T\0=\0E\0", 16),
        {"1: error: UTF-16 without a byte order mark: save the file as UTF-8"}},
