@@ -127,10 +127,12 @@ TEST(ProbeLintRun, ADirectoryAboveTheFilesSaysWhereTheyAreExpected) {
     std::string directory;
     std::string line;
   } cases[] = {
-      {install, install + ": error: no description files (*.ini): this is the install root: controller descriptions "
-                          "are expected in " + install + "Hardware Descriptions\\Controllers\\, PXI Express modules in " +
-                          install + "PXIe System Modules\\ and PXI Express chassis drivers in " + install +
-                          "PXIe Chassis\\ (--check without a directory checks what this machine has installed)"},
+      {install, install +
+                    ": error: no description files (*.ini): this is the install root: controller descriptions "
+                    "are expected in " +
+                    install + "Hardware Descriptions\\Controllers\\, PXI Express modules in " + install +
+                    "PXIe System Modules\\ and PXI Express chassis drivers in " + install +
+                    "PXIe Chassis\\ (--check without a directory checks what this machine has installed)"},
       {descriptions, descriptions + ": error: no description files (*.ini): controller descriptions are expected in " +
                          descriptions + "Controllers\\"},
   };

@@ -70,7 +70,8 @@ std::string whereExpected(const std::string& directory) {
            "PXIe Chassis\\ (--check without a directory checks what this machine has installed)";
   }
   const std::string tail = "Hardware Descriptions\\";
-  const bool named = directory.size() >= tail.size() && directory.compare(directory.size() - tail.size(), tail.size(), tail) == 0;
+  const bool named =
+      directory.size() >= tail.size() && directory.compare(directory.size() - tail.size(), tail.size(), tail) == 0;
   if (named || isDirectory(directory + "Controllers")) {
     return "controller descriptions are expected in " + directory + "Controllers\\";
   }
@@ -94,8 +95,10 @@ void addFileEntry(tReport& entry, const tLintedFile& linted) {
     entry.text("pciSlotPath", linted.m_SlotPathFull, "PCISlotPath (full form)");
     for (const auto& key : {std::make_pair("SMBIOSProduct", &linted.m_Product),
                             std::make_pair("SMBIOSProductExact", &linted.m_ProductExact)}) {
-      if (*key.second) entry.text(key.first, **key.second);
-      else entry.null(key.first, "none");
+      if (*key.second)
+        entry.text(key.first, **key.second);
+      else
+        entry.null(key.first, "none");
     }
   }
   entry.number("errors", int64_t(linted.errors())).number("warnings", int64_t(linted.warnings()));
@@ -220,7 +223,8 @@ int runCheckMode(bool json, const std::string& directoryArgument, const std::str
   listDescriptionFiles(directory, paths, status);
   if (status.isError()) {
     addStatus(report, "listStatus", status, "listing the directory failed");
-    addDirectoryDiagnostic(run, directory, "unlistable", "the directory cannot be listed: " + describeStatus(status.getCode()));
+    addDirectoryDiagnostic(run, directory, "unlistable",
+                           "the directory cannot be listed: " + describeStatus(status.getCode()));
     return finish(report, json, run, kExitError);
   }
   checkFiles(report, paths, kind->m_Kind, run);

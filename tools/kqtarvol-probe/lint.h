@@ -40,7 +40,7 @@ std::string diagnosticLine(const tDiagnostic& diagnostic);
 void addDiagnostic(tReport& item, const tDiagnostic& diagnostic);
 
 struct tLintedFile {
-  tDescriptionFile m_File;  // as the library opens it with m_Kind
+  tDescriptionFile m_File;                      // as the library opens it with m_Kind
   tDeviceKind m_Kind = kPxiEmbeddedController;  // the file's own kind after kModuleByStyle and the like
   std::vector<tDiagnostic> m_Diagnostics;       // in line order
   // Lines of the keys that the checks across files point at; 0 when absent.

@@ -42,11 +42,11 @@ std::vector<tLintedFile*> checkDuplicates(std::vector<tLintedFile>& files) {
       continue;
     }
     file.m_File.m_DuplicateOf = (*first)->m_File.m_Name;
-    tDiagnostic diagnostic =
-        warningAt(file, file.m_ModelLine, "duplicateDescription",
-                  "vendor " + quoted(file.m_File.m_Vendor) + " and model " + quoted(file.m_File.m_Model) +
-                      " are also described by " + (*first)->m_File.m_Name +
-                      ", which comes first in directory listing order: the database keeps that file and ignores this one");
+    tDiagnostic diagnostic = warningAt(
+        file, file.m_ModelLine, "duplicateDescription",
+        "vendor " + quoted(file.m_File.m_Vendor) + " and model " + quoted(file.m_File.m_Model) +
+            " are also described by " + (*first)->m_File.m_Name +
+            ", which comes first in directory listing order: the database keeps that file and ignores this one");
     diagnostic.m_Key = "Model";
     diagnostic.m_Value = file.m_File.m_Model;
     file.m_Diagnostics.push_back(diagnostic);
@@ -63,7 +63,8 @@ const char* matchingKey(const tLintedFile& file, const std::string& product) {
 
 void checkProductOverlaps(std::vector<tLintedFile*> controllers) {
   std::stable_sort(controllers.begin(), controllers.end(), [](const tLintedFile* a, const tLintedFile* b) {
-    return tDescriptionKey{a->m_File.m_Vendor, a->m_File.m_Model} < tDescriptionKey{b->m_File.m_Vendor, b->m_File.m_Model};
+    return tDescriptionKey{a->m_File.m_Vendor, a->m_File.m_Model} <
+           tDescriptionKey{b->m_File.m_Vendor, b->m_File.m_Model};
   });
   std::set<std::pair<const tLintedFile*, const tLintedFile*>> told;
   for (const tLintedFile* target : controllers) {
@@ -82,11 +83,11 @@ void checkProductOverlaps(std::vector<tLintedFile*> controllers) {
         if (key == nullptr || !told.insert({other, target}).second) continue;
         const std::string& value = std::string(key) == "SMBIOSProduct" ? *other->m_Product : *other->m_ProductExact;
         const int32_t line = std::string(key) == "SMBIOSProduct" ? other->m_ProductLine : other->m_ProductExactLine;
-        tDiagnostic diagnostic = warningAt(
-            *other, line, "smbiosKeyOverlap",
-            quoted(std::string(key) + " = " + value) + " also matches the product " + quoted(**product) + " of " +
-                named(*target) + "; for that product discovery chooses " + named(*chosen) +
-                ", the first in (Vendor, Model) byte order");
+        tDiagnostic diagnostic =
+            warningAt(*other, line, "smbiosKeyOverlap",
+                      quoted(std::string(key) + " = " + value) + " also matches the product " + quoted(**product) +
+                          " of " + named(*target) + "; for that product discovery chooses " + named(*chosen) +
+                          ", the first in (Vendor, Model) byte order");
         diagnostic.m_Section = "Controller";
         diagnostic.m_Key = key;
         diagnostic.m_Value = value;

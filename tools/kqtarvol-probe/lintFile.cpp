@@ -161,7 +161,8 @@ void recordLines(tFileChecks& checks, tLintedFile& linted) {
 }  // namespace
 
 size_t tLintedFile::errors() const {
-  return size_t(std::count_if(m_Diagnostics.begin(), m_Diagnostics.end(), [](const tDiagnostic& d) { return d.m_Error; }));
+  return size_t(
+      std::count_if(m_Diagnostics.begin(), m_Diagnostics.end(), [](const tDiagnostic& d) { return d.m_Error; }));
 }
 
 size_t tLintedFile::warnings() const { return m_Diagnostics.size() - errors(); }
@@ -178,8 +179,9 @@ tLintedFile lintFile(tDeviceKind kind, const std::string& path) {
   if (!read) {
     checks.error(1, "unreadable", "the file cannot be read");
   } else if (size > kLargestDescription) {
-    checks.error(1, "tooLarge", "the file has " + std::to_string(size) +
-                                    " bytes, more than 1 MiB (1048576 bytes): no description is that large");
+    checks.error(1, "tooLarge",
+                 "the file has " + std::to_string(size) +
+                     " bytes, more than 1 MiB (1048576 bytes): no description is that large");
   } else if (!encodingProblem(bytes).empty()) {
     checks.error(1, "notText", encodingProblem(bytes));
   } else if (bytes.size() == bom) {
@@ -222,15 +224,19 @@ std::string diagnosticLine(const tDiagnostic& diagnostic) {
 
 void addDiagnostic(tReport& item, const tDiagnostic& diagnostic) {
   item.text("file", diagnostic.m_File);
-  if (diagnostic.m_Line > 0) item.number("line", diagnostic.m_Line);
-  else item.null("line", "none");
+  if (diagnostic.m_Line > 0)
+    item.number("line", diagnostic.m_Line);
+  else
+    item.null("line", "none");
   item.text("severity", diagnostic.m_Error ? "error" : "warning").text("check", diagnostic.m_Check);
   item.text("message", diagnostic.m_Message);
   const std::pair<const char*, const std::optional<std::string>*> fields[] = {
       {"section", &diagnostic.m_Section}, {"key", &diagnostic.m_Key}, {"value", &diagnostic.m_Value}};
   for (const auto& field : fields) {
-    if (*field.second) item.text(field.first, **field.second);
-    else item.null(field.first, "none");
+    if (*field.second)
+      item.text(field.first, **field.second);
+    else
+      item.null(field.first, "none");
   }
 }
 

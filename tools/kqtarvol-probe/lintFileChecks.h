@@ -16,11 +16,11 @@ namespace nKqProbe {
 // One line of the file as the INI engine splits and classifies it.
 struct tScanLine {
   int32_t m_Number = 0;
-  int32_t m_Kind = 0;    // kIniLine... of iniParseLine
-  std::string m_Text;    // as split
-  std::string m_Name;    // a header's section name
-  std::string m_Key;     // a key line's key
-  std::string m_Value;   // a key line's trimmed value, quotes not yet stripped
+  int32_t m_Kind = 0;        // kIniLine... of iniParseLine
+  std::string m_Text;        // as split
+  std::string m_Name;        // a header's section name
+  std::string m_Key;         // a key line's key
+  std::string m_Value;       // a key line's trimmed value, quotes not yet stripped
   bool m_InSection = false;  // a key line after some header
   std::string m_Section;     // the section a key line is in
 };
@@ -72,8 +72,8 @@ class tFileChecks {
   void checkNames(const tKnownNames& known);
 
  private:
-  void add(bool isError, int32_t line, const std::string& check, const std::string& message,
-           const std::string* section, const std::string* key, const std::string* value);
+  void add(bool isError, int32_t line, const std::string& check, const std::string& message, const std::string* section,
+           const std::string* key, const std::string* value);
   // Where the file puts a missing key instead; 0 and nothing when it has nothing like it.
   bool isKnown(const std::string& section, const std::string& key) const;
   int32_t findInstead(const std::string& section, const std::string& key, std::string& instead) const;

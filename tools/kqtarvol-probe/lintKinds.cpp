@@ -32,7 +32,8 @@ bool readsBack(const std::string& text, const nKqPxiDriverTools_1_0::cSlotPath& 
   char root[8];
   std::snprintf(root, sizeof root, "MR%02X:", path.getRoot());
   const std::string written = upper(text);
-  return written == elements || written == root + elements || written == std::to_string(path.getRoot()) + ":" + elements;
+  return written == elements || written == root + elements ||
+         written == std::to_string(path.getRoot()) + ":" + elements;
 }
 
 void checkSlotPath(tFileChecks& checks, const std::string& section, const std::string& key, const std::string& text,
@@ -41,30 +42,34 @@ void checkSlotPath(tFileChecks& checks, const std::string& section, const std::s
   tStatus status;
   path.parse(text.c_str(), status);
   if (status.isError()) {
-    checks.error(line, "badSlotPath",
-                 quoted(key + " = " + text) + " in [" + section + "]: not a slot path; write it as `MR00:1C,00` or `1C,00`",
-                 &section, &key, &text);
+    checks.error(
+        line, "badSlotPath",
+        quoted(key + " = " + text) + " in [" + section + "]: not a slot path; write it as `MR00:1C,00` or `1C,00`",
+        &section, &key, &text);
     return;
   }
   std::string elements;
   path.formatElements(elements, status);
   if (text.empty()) {
-    checks.warning(line, "emptySlotPath", quoted(key) + " in [" + section + "] is empty: the host gets an empty slot path",
-                   &section, &key, &text);
-  } else if (!status.isError() && !readsBack(text, path, elements)) {
-    checks.warning(line, "slotPathReadsDifferently", quoted(text) + " reads as slot " + quoted(elements), &section, &key,
+    checks.warning(line, "emptySlotPath",
+                   quoted(key) + " in [" + section + "] is empty: the host gets an empty slot path", &section, &key,
                    &text);
+  } else if (!status.isError() && !readsBack(text, path, elements)) {
+    checks.warning(line, "slotPathReadsDifferently", quoted(text) + " reads as slot " + quoted(elements), &section,
+                   &key, &text);
   }
 }
 
 tDeviceKind controllerRules(tFileChecks& checks, tKnownNames& known) {
-  known = {{kController,
-            {"Type", "Vendor", "Model", "SMBIOSProduct", "SMBIOSProductExact", "IsUnknownController", "GPIBPortSlotPath"}},
-           {kEmbedded, {"PCISlotPath"}}};
+  known = {
+      {kController,
+       {"Type", "Vendor", "Model", "SMBIOSProduct", "SMBIOSProductExact", "IsUnknownController", "GPIBPortSlotPath"}},
+      {kEmbedded, {"PCISlotPath"}}};
   std::string value;
   int32_t line = 0;
   if (checks.require(kController, "Type", value, line)) checks.allow(kController, "Type", value, line, {"Embedded"});
-  if (checks.require(kEmbedded, "PCISlotPath", value, line)) checkSlotPath(checks, kEmbedded, "PCISlotPath", value, line);
+  if (checks.require(kEmbedded, "PCISlotPath", value, line))
+    checkSlotPath(checks, kEmbedded, "PCISlotPath", value, line);
   checks.require(kController, "Vendor", value, line);
   checks.require(kController, "Model", value, line);
   if (checks.lookUp(kController, "IsUnknownController", value, line) && value != "Yes" && value != "No") {
@@ -79,10 +84,11 @@ tDeviceKind controllerRules(tFileChecks& checks, tKnownNames& known) {
   }
   // Only worth saying of a file that loads; until then the errors say more.
   if (!usable && checks.errorCount() == 0) {
-    checks.warning(checks.headerLine(kController), "noSmbiosKey",
-                   "no usable SMBIOS key: neither `SMBIOSProduct` nor `SMBIOSProductExact` in [Controller] has a value, "
-                   "so discovery through SMBIOS can never find this description",
-                   &kController);
+    checks.warning(
+        checks.headerLine(kController), "noSmbiosKey",
+        "no usable SMBIOS key: neither `SMBIOSProduct` nor `SMBIOSProductExact` in [Controller] has a value, "
+        "so discovery through SMBIOS can never find this description",
+        &kController);
   }
   return kPxiEmbeddedController;
 }
@@ -116,9 +122,10 @@ void linkWidthRule(tFileChecks& checks) {
   if (status.getCode() == kStatusKeyNotFound) return;  // a blank value counts as none
   const std::vector<std::string> widths = {"1", "4", "8", "16"};
   if (status.isError()) {
-    checks.error(line, "notANumber",
-                 quoted(key + " = " + value) + " in [ModuleParams]: not an unsigned decimal number; expected 1, 4, 8 or 16",
-                 &kModuleParams, &key, &value);
+    checks.error(
+        line, "notANumber",
+        quoted(key + " = " + value) + " in [ModuleParams]: not an unsigned decimal number; expected 1, 4, 8 or 16",
+        &kModuleParams, &key, &value);
   } else {
     checks.allow(kModuleParams, key, std::to_string(width), line, widths);
   }
@@ -141,9 +148,10 @@ tDeviceKind remoteControllerRules(tFileChecks& checks, tKnownNames& known) {
   if (!checks.lookUp(kModuleParams, "DownstreamPorts", value, line)) {
     for (const std::string key : {"Labels", "LinkWidthPerLabel"}) {
       if (!checks.lookUp(kModuleParams, key, value, line)) continue;
-      checks.warning(line, "ignoredKey",
-                     quoted(key) + " in [ModuleParams] is read only together with `DownstreamPorts`, which is not given",
-                     &kModuleParams, &key, &value);
+      checks.warning(
+          line, "ignoredKey",
+          quoted(key) + " in [ModuleParams] is read only together with `DownstreamPorts`, which is not given",
+          &kModuleParams, &key, &value);
     }
     return kPxieRemoteController;
   }
@@ -197,7 +205,8 @@ tDeviceKind chassisRules(tDeviceKind kind, tFileChecks& checks, tKnownNames& kno
   if (kind == kChassisByStarList) kind = hasStarList ? kChassisWithStarTiming : kChassisWithoutStarTiming;
   bool opens = true;
   if (kind == kChassisWithStarTiming) {
-    opens = checks.require(kChassis, kStarList, value, line, "a chassis with star system timing has it") && opens;
+    opens = checks.require(kChassis, kStarList, value, line, "chassis descriptions with star system timing need it") &&
+            opens;
   } else if (hasStarList) {
     checks.error(line, "keyNotAllowed",
                  quoted(kStarList) + " in [Chassis]: a chassis without star system timing must not have it", &kChassis,

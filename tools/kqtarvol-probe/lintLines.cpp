@@ -208,7 +208,8 @@ int32_t tFileChecks::findInstead(const std::string& section, const std::string& 
     if (line.m_Kind == kIniLineKeyEmptyValue) {
       instead = "line " + std::to_string(line.m_Number) + " gives it no value, so the reader skips that line";
     } else if (!line.m_InSection) {
-      instead = "line " + std::to_string(line.m_Number) + " has it before any section header, where the reader ignores it";
+      instead =
+          "line " + std::to_string(line.m_Number) + " has it before any section header, where the reader ignores it";
     } else if (line.m_Section != section && !isKnown(line.m_Section, key)) {
       instead = "line " + std::to_string(line.m_Number) + " has it in [" + line.m_Section + "]";
     } else {
@@ -240,8 +241,8 @@ int32_t tFileChecks::findInstead(const std::string& section, const std::string& 
       return line.m_Number;
     }
     const size_t open = line.m_Text.find('[');
-    if (line.m_Kind == kIniLineMalformed && open != std::string::npos &&
-        line.m_Text.find_first_not_of(" \t") == open && line.m_Text.find(']') == std::string::npos) {
+    if (line.m_Kind == kIniLineMalformed && open != std::string::npos && line.m_Text.find_first_not_of(" \t") == open &&
+        line.m_Text.find(']') == std::string::npos) {
       instead = "line " + std::to_string(line.m_Number) + " starts a section header without `]`";
       return line.m_Number;
     }
@@ -260,8 +261,9 @@ bool tFileChecks::require(const std::string& section, const std::string& key, st
   if (lookUp(section, key, value, line)) return true;
   std::string instead;
   const int32_t insteadLine = findInstead(section, key, instead);
-  std::string message = "required key " + quoted(key) +
-                        (hasSection(section) ? " missing in [" + section + "]" : " missing: no section [" + section + "]");
+  std::string message =
+      "required key " + quoted(key) +
+      (hasSection(section) ? " missing in [" + section + "]" : " missing: no section [" + section + "]");
   if (insteadLine != 0) message += "; " + instead;
   if (!consequence.empty()) message += "; " + consequence;
   const int32_t at = insteadLine != 0 ? insteadLine : headerLine(section) != 0 ? headerLine(section) : near;
@@ -278,8 +280,9 @@ bool tFileChecks::allow(const std::string& section, const std::string& key, cons
     if (i > 0) expected += i + 1 == allowed.size() ? " or " : ", ";
     expected += quoted(allowed[i]);
   }
-  error(line, "valueNotAllowed", quoted(key + " = " + value) + " in [" + section + "]: expected " + expected +
-                                     " (compared exactly, letter case included)",
+  error(line, "valueNotAllowed",
+        quoted(key + " = " + value) + " in [" + section + "]: expected " + expected +
+            " (compared exactly, letter case included)",
         &section, &key, &value);
   return false;
 }
@@ -288,11 +291,13 @@ void tFileChecks::checkLines() {
   std::map<std::pair<std::string, std::string>, std::vector<int32_t>> keyLines;
   std::vector<int32_t> orphans;
   for (const tScanLine& line : m_Lines) {
-    const std::string text = shown(line.m_Text.substr(std::min(line.m_Text.size(), line.m_Text.find_first_not_of(" \t"))));
+    const std::string text =
+        shown(line.m_Text.substr(std::min(line.m_Text.size(), line.m_Text.find_first_not_of(" \t"))));
     if (line.m_Kind == kIniLineMalformed && !isBlank(line.m_Text)) {
       if (text[0] == '[') {
         if (line.m_Text.find(']') == std::string::npos) {
-          error(line.m_Number, "headerWithoutBracket", quoted(text) + ": section header without `]`; the reader skips the line");
+          error(line.m_Number, "headerWithoutBracket",
+                quoted(text) + ": section header without `]`; the reader skips the line");
         } else {
           warning(line.m_Number, "emptySectionName", quoted(text) + ": empty section name; the reader skips the line");
         }
@@ -354,8 +359,10 @@ void tFileChecks::checkNames(const tKnownNames& known) {
       if (known.count(line.m_Name) != 0 || !seenSections.insert(line.m_Name).second) continue;
       const std::string* close = closestName(line.m_Name, sections);
       std::string message = quoted("[" + line.m_Name + "]") + ": unknown section";
-      if (close) message += "; did you mean " + quoted("[" + *close + "]") + "?" + caseNote(line.m_Name, *close);
-      else message += ", which the description ignores";
+      if (close)
+        message += "; did you mean " + quoted("[" + *close + "]") + "?" + caseNote(line.m_Name, *close);
+      else
+        message += ", which the description ignores";
       warning(line.m_Number, "unknownSection", message, &line.m_Name);
       continue;
     }
@@ -375,9 +382,12 @@ void tFileChecks::checkNames(const tKnownNames& known) {
       if (std::find(entry.second.begin(), entry.second.end(), line.m_Key) != entry.second.end()) home = entry.first;
     }
     const std::string* close = closestName(line.m_Key, keys->second);
-    if (!home.empty()) message += "; it belongs in [" + home + "]";
-    else if (close) message += "; did you mean " + quoted(*close) + "?" + caseNote(line.m_Key, *close);
-    else message += ", which the description ignores";
+    if (!home.empty())
+      message += "; it belongs in [" + home + "]";
+    else if (close)
+      message += "; did you mean " + quoted(*close) + "?" + caseNote(line.m_Key, *close);
+    else
+      message += ", which the description ignores";
     if (!stored || valueLine != line.m_Number) value = line.m_Value;
     warning(line.m_Number, "unknownKey", message, &line.m_Section, &line.m_Key, &value);
   }
