@@ -70,6 +70,7 @@ TEST(ProbeCheck, EachKindByNameAndTheExitCodes) {
   EXPECT_EQ(missing.m_ExitCode, 2);
   ASSERT_TRUE(tStrictJson::isValid(missing.m_Out)) << missing.m_Out;
   EXPECT_EQ(jsonAt(missing.m_Out, "listStatus.code"), "-313327");
+  EXPECT_EQ(jsonText(jsonItems(jsonAt(missing.m_Out, "diagnostics")).at(0), "check"), "unlistable");
 }
 
 TEST(ProbeCheck, ReportsTheFirstMalformedLineTheReaderSaw) {

@@ -90,7 +90,8 @@ TEST(ProbeOptions, HelpNamesEveryKindAndBadCommandLinesAreErrors) {
     const char* complaint;
   } cases[] = {
       {{"--bogus"}, "unknown option --bogus"},
-      {{"--check"}, "--check needs a value"},
+      {{"--strict"}, "--strict goes with --check"},
+      {{"--check", "--kind", "chassis"}, "--kind goes with --check DIR"},
       {{"--smbios", "x.bin"}, "--smbios goes with --explain"},
       {{"--kind", "chassis"}, "--kind goes with --check"},
       {{"--check", "C:\\", "--kind", "controllers"}, "unknown kind controllers"},

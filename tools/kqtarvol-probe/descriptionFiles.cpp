@@ -11,11 +11,13 @@ namespace nKqProbe {
 namespace {
 
 std::string namePart(const std::string& path) {
-  const size_t slash = path.find_last_of('\\');
+  const size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-tDescriptionFile openOne(tDescriptionOpener& opener, tDeviceKind kind, const std::string& path) {
+}  // namespace
+
+tDescriptionFile openDescriptionFile(tDescriptionOpener& opener, tDeviceKind kind, const std::string& path) {
   tDescriptionFile file;
   file.m_Path = path;
   file.m_Name = namePart(path);
@@ -31,7 +33,11 @@ tDescriptionFile openOne(tDescriptionOpener& opener, tDeviceKind kind, const std
   return file;
 }
 
-}  // namespace
+tDescriptionFile openDescriptionFile(tDeviceKind kind, const std::string& path) {
+  tStatus lockStatus;
+  tDescriptionOpener opener(lockStatus);
+  return openDescriptionFile(opener, kind, path);
+}
 
 void listDescriptionFiles(const std::string& directory, std::vector<std::string>& paths, tStatus& status) {
   std::vector<std::string> listed;
@@ -46,7 +52,7 @@ std::vector<tDescriptionFile> openDescriptionFiles(tDeviceKind kind, const std::
   tStatus lockStatus;
   tDescriptionOpener opener(lockStatus);
   for (const std::string& path : paths) {
-    files.push_back(openOne(opener, kind, path));
+    files.push_back(openDescriptionFile(opener, kind, path));
     tDescriptionFile& file = files.back();
     if (!file.m_Description) continue;
     for (size_t i = 0; i + 1 < files.size(); ++i) {

@@ -33,7 +33,7 @@ struct tMalformedLine {
 
 struct tDescriptionFile {
   std::string m_Path;
-  std::string m_Name;  // the part after the last backslash
+  std::string m_Name;  // the part after the last backslash (or slash)
   tStatus m_Status;    // what opening the file as a description of the kind left
   std::shared_ptr<iPxiDeviceIni> m_Description;  // set when the status holds no error
   std::string m_Vendor;
@@ -45,6 +45,10 @@ struct tDescriptionFile {
 // The entries of the directory (ending in a backslash) that the database scan opens: those that
 // "*.ini" lists and whose names end in ".ini", in listing order.
 void listDescriptionFiles(const std::string& directory, std::vector<std::string>& paths, tStatus& status);
+
+// Opens one path as a description of the kind, as the database's scan does.
+tDescriptionFile openDescriptionFile(tDescriptionOpener& opener, tDeviceKind kind, const std::string& path);
+tDescriptionFile openDescriptionFile(tDeviceKind kind, const std::string& path);
 
 // Opens each path as a description of the kind, in order.
 std::vector<tDescriptionFile> openDescriptionFiles(tDeviceKind kind, const std::vector<std::string>& paths);

@@ -17,7 +17,7 @@ const char kUsageHead[] =
     "usage: kqtarvol-probe [--json]\n"
     "       kqtarvol-probe --explain [--smbios FILE] [--json]\n"
     "       kqtarvol-probe --dump-smbios FILE [--json]\n"
-    "       kqtarvol-probe --check DIR [--kind KIND] [--json]\n"
+    "       kqtarvol-probe --check [DIR [--kind KIND]] [--strict] [--json]\n"
     "       kqtarvol-probe --version [--json]\n"
     "\n"
     "Default: loads kqtarvol.dll as a host does (by name, functions by ordinal), opens the\n"
@@ -47,11 +47,14 @@ const char kUsageHead[] =
     "              the library's own outcome.\n"
     "--dump-smbios FILE writes this machine's SMBIOS table, as the firmware table call returns it,\n"
     "              to FILE, for sending to support; --smbios FILE replays it elsewhere.\n"
-    "--check DIR   opens every *.ini of DIR as a description of KIND and reports each file as\n"
-    "              valid (with vendor and model) or with the status it failed with. Every file also\n"
-    "              shows the first non-blank line the INI reader skips as malformed (no '=',\n"
-    "              an empty key or value, a bad [section] header): such lines are never errors,\n"
-    "              but a key on one of them is missing to the finder.\n"
+    "--check [DIR] lints description files: every problem of every file as\n"
+    "              FILE:LINE: error|warning: message (missing keys, values not allowed, slot\n"
+    "              paths that do not parse or read back differently, unknown keys and sections,\n"
+    "              lines the INI reader skips, keys given twice, encodings, two files with one\n"
+    "              vendor and model, SMBIOS keys that match another description's product), then\n"
+    "              each file with its status, slot path and SMBIOS keys. DIR is checked as KIND;\n"
+    "              without DIR, every directory the registry names, each file as its own kind.\n"
+    "--strict      with --check: warnings fail too\n"
     "--kind KIND   the kind of description for --check (default controller):\n";
 
 const char kUsageTail[] =
@@ -59,8 +62,8 @@ const char kUsageTail[] =
     "--json        prints the report as one JSON object\n"
     "--help        prints this text (with --json: as the member \"text\" of a JSON object)\n"
     "\n"
-    "Exit codes: 0 a controller was found (--check: every file is valid), 1 none was found\n"
-    "(--check: a file is invalid, or there is none), 2 an error (its code and name are printed).\n"
+    "Exit codes: 0 a controller was found (--check: no errors), 1 none was found (--check: an\n"
+    "error, a warning with --strict, or no file), 2 an error (its code and name are printed).\n"
     "--version and --dump-smbios: 0 done, 2 an error.\n";
 
 std::string usageText() { return kUsageHead + kindHelpLines() + kUsageTail; }
@@ -103,7 +106,7 @@ int probeMain(int argc, char** argv) {
     case tProbeMode::kExplain:
       return runExplainMode(options.m_Json, options.m_SmbiosFile);
     case tProbeMode::kCheck:
-      return runCheckMode(options.m_Json, options.m_Directory, options.m_Kind);
+      return runCheckMode(options.m_Json, options.m_Directory, options.m_Kind, options.m_Strict);
     case tProbeMode::kHost:
       break;
   }

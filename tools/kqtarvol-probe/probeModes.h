@@ -1,5 +1,5 @@
-// The probe's reports. Exit codes: 0 a controller was found (or every file is valid), 1 none was
-// found (or a file is invalid, or there is none), 2 an error.
+// The probe's reports. Exit codes: 0 a controller was found (or no file has an error), 1 none was
+// found (or a file has an error, or there is none), 2 an error.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -14,7 +14,8 @@ constexpr int kExitError = 2;
 
 int runHostMode(bool json);
 int runExplainMode(bool json, const std::string& smbiosFile);
-int runCheckMode(bool json, const std::string& directory, const std::string& kindName);
+// An empty directory: the directories the registry names. strict: warnings fail too.
+int runCheckMode(bool json, const std::string& directory, const std::string& kindName, bool strict);
 int runVersionMode(bool json);
 int runDumpSmbiosMode(bool json, const std::string& path);
 

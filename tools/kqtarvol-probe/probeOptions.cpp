@@ -15,6 +15,7 @@ struct tParser {
   int m_Next = 1;
   bool m_HaveSmbios = false;
   bool m_HaveKind = false;
+  bool m_HaveStrict = false;
 
   bool value(const char* option, std::string& out, std::string& error) {
     // An option in its place means the value was left out.
@@ -60,7 +61,14 @@ bool parseOne(tParser& parser, const char* argument, tProbeOptions& options, std
   } else if (std::strcmp(argument, "--dump-smbios") == 0) {
     return setMode(options, tProbeMode::kDumpSmbios, error) && parser.value(argument, options.m_DumpFile, error);
   } else if (std::strcmp(argument, "--check") == 0) {
-    return setMode(options, tProbeMode::kCheck, error) && parser.value(argument, options.m_Directory, error);
+    // The directory is optional: without one the installed directories are checked.
+    if (parser.m_Next < parser.m_Argc && std::strncmp(parser.m_Argv[parser.m_Next], "--", 2) != 0) {
+      options.m_Directory = parser.m_Argv[parser.m_Next++];
+    }
+    return setMode(options, tProbeMode::kCheck, error);
+  } else if (std::strcmp(argument, "--strict") == 0) {
+    parser.m_HaveStrict = true;
+    options.m_Strict = true;
   } else if (std::strcmp(argument, "--smbios") == 0) {
     parser.m_HaveSmbios = true;
     return parser.value(argument, options.m_SmbiosFile, error);
@@ -82,8 +90,10 @@ bool checkCombination(const tParser& parser, const tProbeOptions& options, std::
     error = "--smbios needs a file name";
   } else if (parser.m_HaveKind && options.m_Mode != tProbeMode::kCheck) {
     error = "--kind goes with --check";
-  } else if (options.m_Mode == tProbeMode::kCheck && options.m_Directory.empty()) {
-    error = "--check needs a directory";
+  } else if (parser.m_HaveKind && options.m_Directory.empty()) {
+    error = "--kind goes with --check DIR";
+  } else if (parser.m_HaveStrict && options.m_Mode != tProbeMode::kCheck) {
+    error = "--strict goes with --check";
   } else if (findKindName(options.m_Kind) == nullptr) {
     error = "unknown kind " + options.m_Kind;
   }

@@ -12,7 +12,8 @@ struct tProbeOptions {
   bool m_Json = false;
   std::string m_SmbiosFile;  // --smbios FILE (explain only)
   std::string m_DumpFile;    // --dump-smbios FILE
-  std::string m_Directory;   // --check DIR
+  std::string m_Directory;   // --check [DIR]; empty: the directories the registry names
+  bool m_Strict = false;     // --strict (check only): warnings fail too
   std::string m_Kind = "controller";  // --kind KIND (check only)
 };
 
