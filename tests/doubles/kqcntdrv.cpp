@@ -1,6 +1,7 @@
-// The controller driver double: exports the driver's ten functions under their own names and
-// forwards each to the shared double state. Built a second time with KQDOUBLE_INCOMPLETE, which
-// leaves KQCNTDRV_getAttributeDBL out, for tests of a library that lacks a function.
+// The controller driver double: exports the functions of the driver's table under their own
+// names and forwards each to the shared double state (see README.md). Built a second time with
+// KQDOUBLE_INCOMPLETE, which leaves KQCNTDRV_getAttributeDBL out, for tests of a library that
+// lacks a function.
 #include "deps/kqControllerDriverWrapper/includes/kqCntDrvFunctions.h"
 #include "kqDoubleState.h"
 
@@ -17,6 +18,13 @@ struct tLoadNote {
   ~tLoadNote() { kqdouble_noteUnload("kqcntdrv.dll"); }
 } gLoadNote;
 }  // namespace
+
+// Every export is declared from the driver's table, so a definition below whose type differs
+// from the one the wrapper calls it through does not compile. The function the incomplete build
+// leaves out stays declared but undefined, and so is not exported.
+#define KQDOUBLE_DECLARE(name, type, member, need, parameters) KQDOUBLE_EXPORT int32_t KQCNTDRV_CALL name parameters;
+KQCNTDRV_FUNCTIONS(KQDOUBLE_DECLARE)
+#undef KQDOUBLE_DECLARE
 
 KQDOUBLE_EXPORT int32_t KQCNTDRV_CALL KQCNTDRV_openController(uint32_t* session) {
   return kqdouble_openController(session);
@@ -53,15 +61,9 @@ KQDOUBLE_EXPORT int32_t KQCNTDRV_CALL KQCNTDRV_performSelfTest(uint32_t session,
   return kqdouble_performSelfTest(session, result);
 }
 
-// The exports must have exactly the signatures the wrapper calls them with.
-namespace nKqCntDrvWrapper = nKqTalvoren_16_2::nKqCntDrvWrapper;
-static_assert(sizeof(nKqCntDrvWrapper::tOpenController{&KQCNTDRV_openController}) &&
-                  sizeof(nKqCntDrvWrapper::tCloseController{&KQCNTDRV_closeController}) &&
-                  sizeof(nKqCntDrvWrapper::tGetAttributeUTF8{&KQCNTDRV_getAttributeUTF8}) &&
-                  sizeof(nKqCntDrvWrapper::tGetAttributeU32{&KQCNTDRV_getAttributeU32}) &&
-                  sizeof(nKqCntDrvWrapper::tGetAttributeI32{&KQCNTDRV_getAttributeI32}) &&
-                  sizeof(nKqCntDrvWrapper::tSetAttributeUTF8{&KQCNTDRV_setAttributeUTF8}) &&
-                  sizeof(nKqCntDrvWrapper::tSetAttributeU32{&KQCNTDRV_setAttributeU32}) &&
-                  sizeof(nKqCntDrvWrapper::tUpdateFirmware2{&KQCNTDRV_updateFirmware2}) &&
-                  sizeof(nKqCntDrvWrapper::tPerformSelfTest{&KQCNTDRV_performSelfTest}),
-              "driver signatures");
+#if !defined(KQDOUBLE_INCOMPLETE)
+// Every function of the table is defined: a missing one leaves a reference here unresolved.
+#define KQDOUBLE_ADDRESS(name, type, member, need, parameters) reinterpret_cast<const void*>(&name),
+__attribute__((used)) static const void* const kExports[] = {KQCNTDRV_FUNCTIONS(KQDOUBLE_ADDRESS)};
+#undef KQDOUBLE_ADDRESS
+#endif

@@ -1,6 +1,6 @@
-// The PCI bridge driver double: exports the driver's eighteen functions under their own names
-// and forwards each to the shared double state. Built a second time with KQDOUBLE_INCOMPLETE,
-// which leaves KqPciBrd_GetBridgeIds out.
+// The PCI bridge driver double: exports the functions of the driver's table under their own
+// names and forwards each to the shared double state (see README.md). Built a second time with
+// KQDOUBLE_INCOMPLETE, which leaves KqPciBrd_GetBridgeIds out.
 #include "deps/pciBrdWrapper/includes/kqPciBrdFunctions.h"
 #include "kqDoubleState.h"
 
@@ -16,6 +16,13 @@ struct tLoadNote {
   ~tLoadNote() { kqdouble_noteUnload("kqpcibrd.dll"); }
 } gLoadNote;
 }  // namespace
+
+// Every export is declared from the driver's table, so a definition below whose type differs
+// from the one the wrapper calls it through does not compile. The function the incomplete build
+// leaves out stays declared but undefined, and so is not exported.
+#define KQDOUBLE_DECLARE(name, type, member, need, parameters) KQDOUBLE_EXPORT int32_t KQPCIBRD_CALL name parameters;
+KQPCIBRD_FUNCTIONS(KQDOUBLE_DECLARE)
+#undef KQDOUBLE_DECLARE
 
 KQDOUBLE_EXPORT int32_t KQPCIBRD_CALL KqPciBrd_OpenSession(uint32_t value, uint32_t* session) {
   return kqdouble_OpenSession(value, session);
@@ -88,21 +95,9 @@ KQDOUBLE_EXPORT int32_t KQPCIBRD_CALL KqPciBrd_EepromUpdate(uint32_t session, ui
   return kqdouble_EepromUpdate(session, bridge, region, offset, data, length, flags, written);
 }
 
-// The exports must have exactly the signatures the wrapper calls them with.
-namespace nBrd = nKqTalvoren_16_2::nKqPciBrdWrapper_15_0;
-static_assert(sizeof(nBrd::tOpenSession{&KqPciBrd_OpenSession}) && sizeof(nBrd::tCloseSession{&KqPciBrd_CloseSession}) &&
-                  sizeof(nBrd::tFindBridgesByPciIds{&KqPciBrd_FindBridgesByPciIds}) &&
-                  sizeof(nBrd::tFindBridgeByAddress{&KqPciBrd_FindBridgeByAddress}) &&
-                  sizeof(nBrd::tFindBridgeBySlotPath{&KqPciBrd_FindBridgeBySlotPath}) &&
-                  sizeof(nBrd::tFindParentBridgeForBus{&KqPciBrd_FindParentBridgeForBus}) &&
-                  sizeof(nBrd::tGetBridgeParent{&KqPciBrd_GetBridgeParent}) &&
-                  sizeof(nBrd::tGetBridgeChildren{&KqPciBrd_GetBridgeChildren}) &&
-                  sizeof(nBrd::tGetBusChildren{&KqPciBrd_GetBusChildren}) &&
-                  sizeof(nBrd::tGetRootBuses{&KqPciBrd_GetRootBuses}) &&
-                  sizeof(nBrd::tGetBridgeAddress{&KqPciBrd_GetBridgeAddress}) &&
-                  sizeof(nBrd::tGetBridgeSlotPath{&KqPciBrd_GetBridgeSlotPath}) &&
-                  sizeof(nBrd::tSetAttributeU32{&KqPciBrd_SetAttributeU32}) &&
-                  sizeof(nBrd::tGetAttributeU32{&KqPciBrd_GetAttributeU32}) &&
-                  sizeof(nBrd::tOpenBridge{&KqPciBrd_OpenBridge}) && sizeof(nBrd::tCloseBridge{&KqPciBrd_CloseBridge}) &&
-                  sizeof(nBrd::tEepromUpdate{&KqPciBrd_EepromUpdate}),
-              "driver signatures");
+#if !defined(KQDOUBLE_INCOMPLETE)
+// Every function of the table is defined: a missing one leaves a reference here unresolved.
+#define KQDOUBLE_ADDRESS(name, type, member, need, parameters) reinterpret_cast<const void*>(&name),
+__attribute__((used)) static const void* const kExports[] = {KQPCIBRD_FUNCTIONS(KQDOUBLE_ADDRESS)};
+#undef KQDOUBLE_ADDRESS
+#endif

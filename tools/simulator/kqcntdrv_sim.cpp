@@ -1,4 +1,4 @@
-// Simulated controller driver library: the ten functions of kqcntdrv.dll, answering from the
+// Simulated controller driver library: the functions of kqcntdrv.dll, answering from the
 // [Controller] section of kqsimulator.ini beside this DLL. For demonstrations and manual tests
 // only; the automated tests use their own doubles.
 #include "deps/kqControllerDriverWrapper/includes/kqCntDrvFunctions.h"
@@ -6,9 +6,14 @@
 #include "kqSimSessions.h"
 
 #include <string>
-#include <type_traits>
 
 #define KQSIM_EXPORT extern "C" __declspec(dllexport)
+
+// Every export is declared from the product's table of the driver's functions, so an export
+// below whose type differs from the one the wrapper calls it through does not compile.
+#define KQSIM_DECLARE(name, type, member, need, parameters) KQSIM_EXPORT int32_t KQCNTDRV_CALL name parameters;
+KQCNTDRV_FUNCTIONS(KQSIM_DECLARE)
+#undef KQSIM_DECLARE
 
 namespace {
 
@@ -161,15 +166,7 @@ KQSIM_EXPORT int32_t __cdecl KQCNTDRV_performSelfTest(uint32_t session, int32_t*
   });
 }
 
-// The exports must have exactly the types the product's wrapper calls them through.
-namespace nDrv = nKqTalvoren_16_2::nKqCntDrvWrapper;
-static_assert(std::is_same<decltype(&KQCNTDRV_openController), nDrv::tOpenController>::value, "KQCNTDRV_openController");
-static_assert(std::is_same<decltype(&KQCNTDRV_closeController), nDrv::tCloseController>::value, "KQCNTDRV_closeController");
-static_assert(std::is_same<decltype(&KQCNTDRV_getAttributeUTF8), nDrv::tGetAttributeUTF8>::value, "KQCNTDRV_getAttributeUTF8");
-static_assert(std::is_same<decltype(&KQCNTDRV_getAttributeU32), nDrv::tGetAttributeU32>::value, "KQCNTDRV_getAttributeU32");
-static_assert(std::is_same<decltype(&KQCNTDRV_getAttributeI32), nDrv::tGetAttributeI32>::value, "KQCNTDRV_getAttributeI32");
-static_assert(std::is_same<decltype(&KQCNTDRV_getAttributeDBL), nDrv::tGetAttributeDBL>::value, "KQCNTDRV_getAttributeDBL");
-static_assert(std::is_same<decltype(&KQCNTDRV_setAttributeUTF8), nDrv::tSetAttributeUTF8>::value, "KQCNTDRV_setAttributeUTF8");
-static_assert(std::is_same<decltype(&KQCNTDRV_setAttributeU32), nDrv::tSetAttributeU32>::value, "KQCNTDRV_setAttributeU32");
-static_assert(std::is_same<decltype(&KQCNTDRV_updateFirmware2), nDrv::tUpdateFirmware2>::value, "KQCNTDRV_updateFirmware2");
-static_assert(std::is_same<decltype(&KQCNTDRV_performSelfTest), nDrv::tPerformSelfTest>::value, "KQCNTDRV_performSelfTest");
+// Every function of the table is exported: a missing one leaves a reference here unresolved.
+#define KQSIM_ADDRESS(name, type, member, need, parameters) reinterpret_cast<const void*>(&name),
+__attribute__((used)) static const void* const kExports[] = {KQCNTDRV_FUNCTIONS(KQSIM_ADDRESS)};
+#undef KQSIM_ADDRESS

@@ -1,14 +1,19 @@
-// Simulated PCI bridge driver library: the eighteen functions of kqpcibrd.dll, answering from
+// Simulated PCI bridge driver library: the functions of kqpcibrd.dll, answering from
 // the [Bridge] section of kqsimulator.ini beside this DLL. The machine it pretends to be has one
 // PCI bridge (handle 1) on a root bus. For demonstrations and manual tests only.
 #include "deps/pciBrdWrapper/includes/kqPciBrdFunctions.h"
 #include "kqSimIni.h"
 #include "kqSimSessions.h"
 
-#include <type_traits>
 #include <vector>
 
 #define KQSIM_EXPORT extern "C" __declspec(dllexport)
+
+// Every export is declared from the product's table of the driver's functions, so an export
+// below whose type differs from the one the wrapper calls it through does not compile.
+#define KQSIM_DECLARE(name, type, member, need, parameters) KQSIM_EXPORT int32_t KQPCIBRD_CALL name parameters;
+KQPCIBRD_FUNCTIONS(KQSIM_DECLARE)
+#undef KQSIM_DECLARE
 
 namespace {
 
@@ -253,23 +258,7 @@ KQSIM_EXPORT int32_t __cdecl KqPciBrd_EepromUpdate(uint32_t session, uint32_t br
   return withBridge(session, bridge, [](tBridgeState&) { return kNotSupported; });
 }
 
-// The exports must have exactly the types the product's wrapper calls them through.
-namespace nDrv = nKqTalvoren_16_2::nKqPciBrdWrapper_15_0;
-static_assert(std::is_same<decltype(&KqPciBrd_OpenSession), nDrv::tOpenSession>::value, "KqPciBrd_OpenSession");
-static_assert(std::is_same<decltype(&KqPciBrd_CloseSession), nDrv::tCloseSession>::value, "KqPciBrd_CloseSession");
-static_assert(std::is_same<decltype(&KqPciBrd_FindBridgesByPciIds), nDrv::tFindBridgesByPciIds>::value, "KqPciBrd_FindBridgesByPciIds");
-static_assert(std::is_same<decltype(&KqPciBrd_FindBridgeByAddress), nDrv::tFindBridgeByAddress>::value, "KqPciBrd_FindBridgeByAddress");
-static_assert(std::is_same<decltype(&KqPciBrd_FindBridgeBySlotPath), nDrv::tFindBridgeBySlotPath>::value, "KqPciBrd_FindBridgeBySlotPath");
-static_assert(std::is_same<decltype(&KqPciBrd_FindParentBridgeForBus), nDrv::tFindParentBridgeForBus>::value, "KqPciBrd_FindParentBridgeForBus");
-static_assert(std::is_same<decltype(&KqPciBrd_GetBridgeParent), nDrv::tGetBridgeParent>::value, "KqPciBrd_GetBridgeParent");
-static_assert(std::is_same<decltype(&KqPciBrd_GetBridgeChildren), nDrv::tGetBridgeChildren>::value, "KqPciBrd_GetBridgeChildren");
-static_assert(std::is_same<decltype(&KqPciBrd_GetBusChildren), nDrv::tGetBusChildren>::value, "KqPciBrd_GetBusChildren");
-static_assert(std::is_same<decltype(&KqPciBrd_GetRootBuses), nDrv::tGetRootBuses>::value, "KqPciBrd_GetRootBuses");
-static_assert(std::is_same<decltype(&KqPciBrd_GetBridgeAddress), nDrv::tGetBridgeAddress>::value, "KqPciBrd_GetBridgeAddress");
-static_assert(std::is_same<decltype(&KqPciBrd_GetBridgeSlotPath), nDrv::tGetBridgeSlotPath>::value, "KqPciBrd_GetBridgeSlotPath");
-static_assert(std::is_same<decltype(&KqPciBrd_GetBridgeIds), nDrv::tGetBridgeIds>::value, "KqPciBrd_GetBridgeIds");
-static_assert(std::is_same<decltype(&KqPciBrd_SetAttributeU32), nDrv::tSetAttributeU32>::value, "KqPciBrd_SetAttributeU32");
-static_assert(std::is_same<decltype(&KqPciBrd_GetAttributeU32), nDrv::tGetAttributeU32>::value, "KqPciBrd_GetAttributeU32");
-static_assert(std::is_same<decltype(&KqPciBrd_OpenBridge), nDrv::tOpenBridge>::value, "KqPciBrd_OpenBridge");
-static_assert(std::is_same<decltype(&KqPciBrd_CloseBridge), nDrv::tCloseBridge>::value, "KqPciBrd_CloseBridge");
-static_assert(std::is_same<decltype(&KqPciBrd_EepromUpdate), nDrv::tEepromUpdate>::value, "KqPciBrd_EepromUpdate");
+// Every function of the table is exported: a missing one leaves a reference here unresolved.
+#define KQSIM_ADDRESS(name, type, member, need, parameters) reinterpret_cast<const void*>(&name),
+__attribute__((used)) static const void* const kExports[] = {KQPCIBRD_FUNCTIONS(KQSIM_ADDRESS)};
+#undef KQSIM_ADDRESS

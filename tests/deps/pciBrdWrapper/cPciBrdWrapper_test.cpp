@@ -7,6 +7,7 @@
 #include <string>
 
 #include "err/kqException.h"
+#include "kqdynlib/dynload.h"
 #include "kqDoubleLog.h"
 #include "support/strictJson.h"
 
@@ -302,6 +303,46 @@ TEST_F(cPciBrdWrapperTest, FunctionsNotLoadedAreNotCalled) {
     library.closeBridge(5, 0x42);
   }
   EXPECT_TRUE(doubleLog().empty());
+}
+
+TEST_F(cPciBrdWrapperTest, ResolvingByNameHonoursWhetherTheFunctionIsRequired) {
+  const tErrorSite earlier = {"elsewhere", 1, "kqtarvol", "kqveskerr_invalidParameter"};
+  static const struct {
+    const char* name;
+    tFunctionNeed need;
+    bool failedBefore;
+    bool expectedResult;
+    bool expectedAddress;
+    int32_t expectedCode;
+  } cases[] = {
+      {"KqPciBrd_GetBridgeIds", tFunctionNeed::kRequired, false, true, true, 0},
+      {"KqPciBrd_GetBridgeIds", tFunctionNeed::kOptional, false, true, true, 0},
+      {"KqPciBrd_NoSuchFunction", tFunctionNeed::kRequired, false, false, false, kqveskerr_invalidParameter},
+      {"KqPciBrd_NoSuchFunction", tFunctionNeed::kOptional, false, true, false, 0},
+      // After a failure nothing is looked up, not even a function that exists.
+      {"KqPciBrd_GetBridgeIds", tFunctionNeed::kRequired, true, false, false, kqveskerr_invalidParameter},
+      {"KqPciBrd_GetBridgeIds", tFunctionNeed::kOptional, true, true, false, kqveskerr_invalidParameter},
+  };
+  tJsonStatus loading;
+  nWinlap::tScopedModule module = kqdynlib_load("kqpcibrd.dll", loading);
+  ASSERT_TRUE(module.isValid());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << (c.need == tFunctionNeed::kRequired ? " required" : " optional")
+                                    << (c.failedBefore ? " after a failure" : ""));
+    tJsonStatus status;
+    if (c.failedBefore) status.setFromSite(kqveskerr_invalidParameter, earlier);
+    const std::string before = status.getDetails() ? status.getDetails() : "";
+    void* address = reinterpret_cast<void*>(&status);
+    EXPECT_EQ(resolvePciBrdFunction(address, module.get(), c.name, c.need, status), c.expectedResult);
+    EXPECT_EQ(address != nullptr, c.expectedAddress);
+    EXPECT_EQ(status.getCode(), c.expectedCode);
+    const std::string details = status.getDetails() ? status.getDetails() : "";
+    if (c.failedBefore || c.expectedCode == 0) {
+      EXPECT_EQ(details, before);
+    } else {
+      EXPECT_EQ(tStrictJson::stringMember(tStrictJson::members(details)["kqdynlib_debug"], "kqdynlib_symbol"), c.name);
+    }
+  }
 }
 
 }  // namespace

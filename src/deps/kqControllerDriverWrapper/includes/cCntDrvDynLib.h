@@ -1,6 +1,6 @@
-// The controller driver library loaded at run time, with its ten functions. The table lives
-// exactly as long as the module: both belong to this object, which releases the module when it
-// is destroyed.
+// The controller driver library loaded at run time, with the functions of its table. The table
+// of addresses lives exactly as long as the module: both belong to this object, which releases
+// the module when it is destroyed.
 #pragma once
 #include <cstdint>
 
@@ -10,6 +10,12 @@
 
 namespace nKqTalvoren_16_2 {
 namespace nKqCntDrvWrapper {
+
+// Looks one function of the table up by name. A required function that is missing is recorded
+// in the status and gives false; an optional one leaves the address null and the status alone.
+// Nothing is looked up once the status holds an error, so only the first failure is described.
+bool resolveCntDrvFunction(void*& address, nWinlap::tModuleHandle module, const char* name, tFunctionNeed need,
+                           tJsonStatus& status);
 
 class cCntDrvDynLib {
  public:
@@ -37,16 +43,7 @@ class cCntDrvDynLib {
 
  private:
   nWinlap::tScopedModule m_Module;
-  tOpenController m_OpenController = nullptr;
-  tCloseController m_CloseController = nullptr;
-  tGetAttributeUTF8 m_GetAttributeUTF8 = nullptr;
-  tGetAttributeU32 m_GetAttributeU32 = nullptr;
-  tGetAttributeI32 m_GetAttributeI32 = nullptr;
-  tGetAttributeDBL m_GetAttributeDBL = nullptr;
-  tSetAttributeUTF8 m_SetAttributeUTF8 = nullptr;
-  tSetAttributeU32 m_SetAttributeU32 = nullptr;
-  tUpdateFirmware2 m_UpdateFirmware2 = nullptr;
-  tPerformSelfTest m_PerformSelfTest = nullptr;
+  tCntDrvFunctionTable m_Functions;
 };
 
 }  // namespace nKqCntDrvWrapper

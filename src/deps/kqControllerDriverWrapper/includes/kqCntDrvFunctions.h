@@ -1,6 +1,7 @@
 // The functions of the controller driver library kqcntdrv.dll as the wrapper calls them, in the
 // order in which they are resolved. Every function returns a signed 32-bit result, negative on
-// failure; the library is never linked, only loaded at run time.
+// failure; the library is never linked, only loaded at run time. Besides the wrapper, the test
+// double and the simulator include this header, so it needs nothing but <cstdint>.
 #pragma once
 #include <cstdint>
 
@@ -20,30 +21,48 @@ constexpr int32_t kCntDrvBufferTooSmall = -26930;
 // A function of the table is missing although loading recorded no failure.
 constexpr int32_t kCntDrvFunctionMissing = -26937;
 
+// Whether loading fails when the library lacks the function (required) or leaves it unloaded,
+// so that its forwarder answers -26937 (optional).
+enum class tFunctionNeed { kRequired, kOptional };
+
+// The one table of the library's functions, in resolution order:
+//   X(exported name, function type, member of tCntDrvFunctionTable, need, parameters)
+// The function types, the wrapper's table of addresses and its resolution by name, and the
+// export declarations of the test double and of the simulator are all made from it. Adding a
+// function means a row here, a forwarder in cCntDrvDynLib, and an export in each fake.
+// size is in/out for getAttributeUTF8: the buffer's size, or the size needed with -26930. The
+// firmware update and self-test arguments belong to the driver and are passed unchanged.
+#define KQCNTDRV_FUNCTIONS(X)                                                                           \
+  X(KQCNTDRV_openController, tOpenController, m_OpenController, kRequired, (uint32_t* session))         \
+  X(KQCNTDRV_closeController, tCloseController, m_CloseController, kRequired, (uint32_t session))       \
+  X(KQCNTDRV_getAttributeUTF8, tGetAttributeUTF8, m_GetAttributeUTF8, kRequired,                        \
+    (uint32_t session, uint32_t id, char* buffer, uint32_t* size))                                      \
+  X(KQCNTDRV_getAttributeU32, tGetAttributeU32, m_GetAttributeU32, kRequired,                           \
+    (uint32_t session, uint32_t id, uint32_t* value))                                                   \
+  X(KQCNTDRV_getAttributeI32, tGetAttributeI32, m_GetAttributeI32, kRequired,                           \
+    (uint32_t session, uint32_t id, int32_t* value))                                                    \
+  X(KQCNTDRV_getAttributeDBL, tGetAttributeDBL, m_GetAttributeDBL, kRequired,                           \
+    (uint32_t session, uint32_t id, double* value))                                                     \
+  X(KQCNTDRV_setAttributeUTF8, tSetAttributeUTF8, m_SetAttributeUTF8, kRequired,                        \
+    (uint32_t session, uint32_t id, const char* text))                                                  \
+  X(KQCNTDRV_setAttributeU32, tSetAttributeU32, m_SetAttributeU32, kRequired,                           \
+    (uint32_t session, uint32_t id, uint32_t value))                                                    \
+  X(KQCNTDRV_updateFirmware2, tUpdateFirmware2, m_UpdateFirmware2, kRequired,                           \
+    (uint32_t session, const char* image, uint32_t flags, uint32_t* progress))                          \
+  X(KQCNTDRV_performSelfTest, tPerformSelfTest, m_PerformSelfTest, kRequired, (uint32_t session, int32_t* result))
+
 extern "C" {
-typedef int32_t(KQCNTDRV_CALL* tOpenController)(uint32_t* session);
-typedef int32_t(KQCNTDRV_CALL* tCloseController)(uint32_t session);
-// size is in/out: the buffer's size, or the size needed when the result is -26930.
-typedef int32_t(KQCNTDRV_CALL* tGetAttributeUTF8)(uint32_t session, uint32_t id, char* buffer, uint32_t* size);
-typedef int32_t(KQCNTDRV_CALL* tGetAttributeU32)(uint32_t session, uint32_t id, uint32_t* value);
-typedef int32_t(KQCNTDRV_CALL* tGetAttributeI32)(uint32_t session, uint32_t id, int32_t* value);
-typedef int32_t(KQCNTDRV_CALL* tGetAttributeDBL)(uint32_t session, uint32_t id, double* value);
-typedef int32_t(KQCNTDRV_CALL* tSetAttributeUTF8)(uint32_t session, uint32_t id, const char* text);
-typedef int32_t(KQCNTDRV_CALL* tSetAttributeU32)(uint32_t session, uint32_t id, uint32_t value);
-// The firmware update and self-test arguments belong to the driver and are passed unchanged.
-typedef int32_t(KQCNTDRV_CALL* tUpdateFirmware2)(uint32_t session, const char* image, uint32_t flags,
-                                                 uint32_t* progress);
-typedef int32_t(KQCNTDRV_CALL* tPerformSelfTest)(uint32_t session, int32_t* result);
+#define KQCNTDRV_TYPE(name, type, member, need, parameters) typedef int32_t(KQCNTDRV_CALL* type) parameters;
+KQCNTDRV_FUNCTIONS(KQCNTDRV_TYPE)
+#undef KQCNTDRV_TYPE
 }
 
-// The exported names, in resolution order.
-constexpr const char* kCntDrvFunctionNames[] = {
-    "KQCNTDRV_openController",   "KQCNTDRV_closeController",  "KQCNTDRV_getAttributeUTF8",
-    "KQCNTDRV_getAttributeU32",  "KQCNTDRV_getAttributeI32",  "KQCNTDRV_getAttributeDBL",
-    "KQCNTDRV_setAttributeUTF8", "KQCNTDRV_setAttributeU32",  "KQCNTDRV_updateFirmware2",
-    "KQCNTDRV_performSelfTest",
+// The addresses of the loaded functions, one member per row; null until resolved.
+struct tCntDrvFunctionTable {
+#define KQCNTDRV_MEMBER(name, type, member, need, parameters) type member = nullptr;
+  KQCNTDRV_FUNCTIONS(KQCNTDRV_MEMBER)
+#undef KQCNTDRV_MEMBER
 };
-constexpr int kCntDrvFunctionCount = sizeof kCntDrvFunctionNames / sizeof kCntDrvFunctionNames[0];
 
 // Controller attributes the finder reads.
 constexpr uint32_t kCntDrvAttrVendor = 0x10000000;

@@ -1,6 +1,7 @@
-// The PCI bridge driver library loaded at run time, with its eighteen functions. The table lives
-// exactly as long as the module: both belong to this object. The two slot path functions convert
-// between cSlotPath and the driver's text (the full form "MR<root>:<elements>").
+// The PCI bridge driver library loaded at run time, with the functions of its table. The table
+// of addresses lives exactly as long as the module: both belong to this object. The two slot
+// path functions convert between cSlotPath and the driver's text (the full form
+// "MR<root>:<elements>").
 #pragma once
 #include <cstdint>
 
@@ -13,6 +14,12 @@ namespace nKqTalvoren_16_2 {
 namespace nKqPciBrdWrapper_15_0 {
 
 using nKqPxiDriverTools_1_0::cSlotPath;
+
+// Looks one function of the table up by name. A required function that is missing is recorded
+// in the status and gives false; an optional one leaves the address null and the status alone.
+// Nothing is looked up once the status holds an error, so only the first failure is described.
+bool resolvePciBrdFunction(void*& address, nWinlap::tModuleHandle module, const char* name, tFunctionNeed need,
+                           tJsonStatus& status);
 
 class cPciBrdDynLib {
  public:
@@ -57,24 +64,7 @@ class cPciBrdDynLib {
 
  private:
   nWinlap::tScopedModule m_Module;
-  tOpenSession m_OpenSession = nullptr;
-  tCloseSession m_CloseSession = nullptr;
-  tFindBridgesByPciIds m_FindBridgesByPciIds = nullptr;
-  tFindBridgeByAddress m_FindBridgeByAddress = nullptr;
-  tFindBridgeBySlotPath m_FindBridgeBySlotPath = nullptr;
-  tFindParentBridgeForBus m_FindParentBridgeForBus = nullptr;
-  tGetBridgeParent m_GetBridgeParent = nullptr;
-  tGetBridgeChildren m_GetBridgeChildren = nullptr;
-  tGetBusChildren m_GetBusChildren = nullptr;
-  tGetRootBuses m_GetRootBuses = nullptr;
-  tGetBridgeAddress m_GetBridgeAddress = nullptr;
-  tGetBridgeSlotPath m_GetBridgeSlotPath = nullptr;
-  tGetBridgeIds m_GetBridgeIds = nullptr;
-  tSetAttributeU32 m_SetAttributeU32 = nullptr;
-  tGetAttributeU32 m_GetAttributeU32 = nullptr;
-  tOpenBridge m_OpenBridge = nullptr;
-  tCloseBridge m_CloseBridge = nullptr;
-  tEepromUpdate m_EepromUpdate = nullptr;
+  tPciBrdFunctionTable m_Functions;
 };
 
 }  // namespace nKqPciBrdWrapper_15_0

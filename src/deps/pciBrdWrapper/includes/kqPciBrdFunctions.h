@@ -1,7 +1,8 @@
 // The functions of the PCI bridge driver library kqpcibrd.dll as the wrapper calls them, in the
 // order in which they are resolved. Every function takes the session first (except OpenSession)
 // and returns a signed 32-bit result, negative on failure. The library is only loaded at run
-// time.
+// time. Besides the wrapper, the test double and the simulator include this header, so it needs
+// nothing but <cstdint>.
 #pragma once
 #include <cstdint>
 
@@ -29,51 +30,66 @@ constexpr int32_t kPciBrdFunctionNotLoaded = -313008;
 // The bridge attribute the finder reads.
 constexpr uint32_t kPciBrdAttrControllerBridge = 0x20000300;
 
+// Whether loading fails when the library lacks the function (required) or leaves it unloaded,
+// so that its forwarder answers -313008 (optional).
+enum class tFunctionNeed { kRequired, kOptional };
+
+// The one table of the library's functions, in resolution order:
+//   X(exported name, function type, member of tPciBrdFunctionTable, need, parameters)
+// The function types, the wrapper's table of addresses and its resolution by name, and the
+// export declarations of the test double and of the simulator are all made from it. Adding a
+// function means a row here, a forwarder in cPciBrdDynLib, and an export in each fake.
+// Arrays are in/out with their count: the array's room, or the count needed with -313002; so is
+// the size of the slot path text buffer. The EEPROM update arguments belong to the driver.
+#define KQPCIBRD_FUNCTIONS(X)                                                                                     \
+  X(KqPciBrd_OpenSession, tOpenSession, m_OpenSession, kRequired, (uint32_t value, uint32_t* session))            \
+  X(KqPciBrd_CloseSession, tCloseSession, m_CloseSession, kRequired, (uint32_t session))                          \
+  X(KqPciBrd_FindBridgesByPciIds, tFindBridgesByPciIds, m_FindBridgesByPciIds, kRequired,                         \
+    (uint32_t session, uint32_t vendorId, uint32_t deviceId, uint32_t subsystemVendorId, uint32_t subsystemId,    \
+     uint32_t* bridges, uint32_t* count))                                                                         \
+  X(KqPciBrd_FindBridgeByAddress, tFindBridgeByAddress, m_FindBridgeByAddress, kRequired,                         \
+    (uint32_t session, uint32_t bus, uint32_t device, uint32_t function, uint32_t* bridge))                       \
+  X(KqPciBrd_FindBridgeBySlotPath, tFindBridgeBySlotPath, m_FindBridgeBySlotPath, kRequired,                      \
+    (uint32_t session, const char* slotPath, uint32_t* bridge))                                                   \
+  X(KqPciBrd_FindParentBridgeForBus, tFindParentBridgeForBus, m_FindParentBridgeForBus, kRequired,                \
+    (uint32_t session, uint32_t bus, uint32_t* bridge))                                                           \
+  X(KqPciBrd_GetBridgeParent, tGetBridgeParent, m_GetBridgeParent, kRequired,                                     \
+    (uint32_t session, uint32_t bridge, uint32_t* parent))                                                        \
+  X(KqPciBrd_GetBridgeChildren, tGetBridgeChildren, m_GetBridgeChildren, kRequired,                               \
+    (uint32_t session, uint32_t bridge, uint32_t* children, uint32_t* count))                                     \
+  X(KqPciBrd_GetBusChildren, tGetBusChildren, m_GetBusChildren, kRequired,                                        \
+    (uint32_t session, uint32_t bus, uint32_t* children, uint32_t* count))                                        \
+  X(KqPciBrd_GetRootBuses, tGetRootBuses, m_GetRootBuses, kRequired,                                              \
+    (uint32_t session, uint32_t* buses, uint32_t* count))                                                         \
+  X(KqPciBrd_GetBridgeAddress, tGetBridgeAddress, m_GetBridgeAddress, kRequired,                                  \
+    (uint32_t session, uint32_t bridge, uint32_t* bus, uint32_t* device, uint32_t* function))                     \
+  X(KqPciBrd_GetBridgeSlotPath, tGetBridgeSlotPath, m_GetBridgeSlotPath, kRequired,                               \
+    (uint32_t session, uint32_t bridge, char* buffer, uint32_t* size))                                            \
+  X(KqPciBrd_GetBridgeIds, tGetBridgeIds, m_GetBridgeIds, kRequired,                                              \
+    (uint32_t session, uint32_t bridge, uint32_t* vendorId, uint32_t* deviceId, uint32_t* subsystemVendorId,      \
+     uint32_t* subsystemId))                                                                                      \
+  X(KqPciBrd_SetAttributeU32, tSetAttributeU32, m_SetAttributeU32, kRequired,                                     \
+    (uint32_t session, uint32_t bridge, uint32_t id, uint32_t value))                                             \
+  X(KqPciBrd_GetAttributeU32, tGetAttributeU32, m_GetAttributeU32, kRequired,                                     \
+    (uint32_t session, uint32_t bridge, uint32_t id, uint32_t* value))                                            \
+  X(KqPciBrd_OpenBridge, tOpenBridge, m_OpenBridge, kRequired, (uint32_t session, uint32_t bridge))               \
+  X(KqPciBrd_CloseBridge, tCloseBridge, m_CloseBridge, kRequired, (uint32_t session, uint32_t bridge))            \
+  X(KqPciBrd_EepromUpdate, tEepromUpdate, m_EepromUpdate, kRequired,                                              \
+    (uint32_t session, uint32_t bridge, uint32_t region, uint32_t offset, const void* data, uint32_t length,      \
+     uint32_t flags, uint32_t* written))
+
 extern "C" {
-typedef int32_t(KQPCIBRD_CALL* tOpenSession)(uint32_t value, uint32_t* session);
-typedef int32_t(KQPCIBRD_CALL* tCloseSession)(uint32_t session);
-// Arrays are in/out with their count: the array's room, or the count needed with -313002.
-typedef int32_t(KQPCIBRD_CALL* tFindBridgesByPciIds)(uint32_t session, uint32_t vendorId, uint32_t deviceId,
-                                                     uint32_t subsystemVendorId, uint32_t subsystemId,
-                                                     uint32_t* bridges, uint32_t* count);
-typedef int32_t(KQPCIBRD_CALL* tFindBridgeByAddress)(uint32_t session, uint32_t bus, uint32_t device,
-                                                     uint32_t function, uint32_t* bridge);
-typedef int32_t(KQPCIBRD_CALL* tFindBridgeBySlotPath)(uint32_t session, const char* slotPath, uint32_t* bridge);
-typedef int32_t(KQPCIBRD_CALL* tFindParentBridgeForBus)(uint32_t session, uint32_t bus, uint32_t* bridge);
-typedef int32_t(KQPCIBRD_CALL* tGetBridgeParent)(uint32_t session, uint32_t bridge, uint32_t* parent);
-typedef int32_t(KQPCIBRD_CALL* tGetBridgeChildren)(uint32_t session, uint32_t bridge, uint32_t* children,
-                                                   uint32_t* count);
-typedef int32_t(KQPCIBRD_CALL* tGetBusChildren)(uint32_t session, uint32_t bus, uint32_t* children,
-                                                uint32_t* count);
-typedef int32_t(KQPCIBRD_CALL* tGetRootBuses)(uint32_t session, uint32_t* buses, uint32_t* count);
-typedef int32_t(KQPCIBRD_CALL* tGetBridgeAddress)(uint32_t session, uint32_t bridge, uint32_t* bus,
-                                                  uint32_t* device, uint32_t* function);
-// size is in/out: the buffer's size, or the size needed with -313002.
-typedef int32_t(KQPCIBRD_CALL* tGetBridgeSlotPath)(uint32_t session, uint32_t bridge, char* buffer,
-                                                   uint32_t* size);
-typedef int32_t(KQPCIBRD_CALL* tGetBridgeIds)(uint32_t session, uint32_t bridge, uint32_t* vendorId,
-                                              uint32_t* deviceId, uint32_t* subsystemVendorId,
-                                              uint32_t* subsystemId);
-typedef int32_t(KQPCIBRD_CALL* tSetAttributeU32)(uint32_t session, uint32_t bridge, uint32_t id, uint32_t value);
-typedef int32_t(KQPCIBRD_CALL* tGetAttributeU32)(uint32_t session, uint32_t bridge, uint32_t id, uint32_t* value);
-typedef int32_t(KQPCIBRD_CALL* tOpenBridge)(uint32_t session, uint32_t bridge);
-typedef int32_t(KQPCIBRD_CALL* tCloseBridge)(uint32_t session, uint32_t bridge);
-// The EEPROM update arguments belong to the driver and are passed unchanged.
-typedef int32_t(KQPCIBRD_CALL* tEepromUpdate)(uint32_t session, uint32_t bridge, uint32_t region,
-                                              uint32_t offset, const void* data, uint32_t length,
-                                              uint32_t flags, uint32_t* written);
+#define KQPCIBRD_TYPE(name, type, member, need, parameters) typedef int32_t(KQPCIBRD_CALL* type) parameters;
+KQPCIBRD_FUNCTIONS(KQPCIBRD_TYPE)
+#undef KQPCIBRD_TYPE
 }
 
-// The exported names, in resolution order.
-constexpr const char* kPciBrdFunctionNames[] = {
-    "KqPciBrd_OpenSession",        "KqPciBrd_CloseSession",         "KqPciBrd_FindBridgesByPciIds",
-    "KqPciBrd_FindBridgeByAddress", "KqPciBrd_FindBridgeBySlotPath", "KqPciBrd_FindParentBridgeForBus",
-    "KqPciBrd_GetBridgeParent",    "KqPciBrd_GetBridgeChildren",    "KqPciBrd_GetBusChildren",
-    "KqPciBrd_GetRootBuses",       "KqPciBrd_GetBridgeAddress",     "KqPciBrd_GetBridgeSlotPath",
-    "KqPciBrd_GetBridgeIds",       "KqPciBrd_SetAttributeU32",      "KqPciBrd_GetAttributeU32",
-    "KqPciBrd_OpenBridge",         "KqPciBrd_CloseBridge",          "KqPciBrd_EepromUpdate",
+// The addresses of the loaded functions, one member per row; null until resolved.
+struct tPciBrdFunctionTable {
+#define KQPCIBRD_MEMBER(name, type, member, need, parameters) type member = nullptr;
+  KQPCIBRD_FUNCTIONS(KQPCIBRD_MEMBER)
+#undef KQPCIBRD_MEMBER
 };
-constexpr int kPciBrdFunctionCount = sizeof kPciBrdFunctionNames / sizeof kPciBrdFunctionNames[0];
 
 }  // namespace nKqPciBrdWrapper_15_0
 }  // namespace nKqTalvoren_16_2

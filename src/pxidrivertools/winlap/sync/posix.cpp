@@ -7,6 +7,7 @@ namespace nKqTalvoren_16_2 {
 
 namespace {
 constexpr const char* kSiteFile = "pxidrivertools\\winlap\\sync";
+constexpr uint32_t kCreateFailedLine = 24;
 pthread_mutex_t* native(unsigned char* storage) { return reinterpret_cast<pthread_mutex_t*>(storage); }
 }  // namespace
 
@@ -21,7 +22,7 @@ tCriticalSection::tCriticalSection(tStatus& status) {
     pthread_mutexattr_destroy(&attributes);
   }
   if (failure != 0) {
-    status.set(kqveskerr_memoryFull, kSiteFile, __LINE__);
+    status.set(kqveskerr_memoryFull, kSiteFile, kCreateFailedLine);
     return;
   }
   m_Created = true;

@@ -8,6 +8,7 @@ namespace nKqTalvoren_16_2 {
 
 namespace {
 constexpr const char* kSiteFile = "pxidrivertools\\winlap\\sync";
+constexpr uint32_t kCreateFailedLine = 18;
 CRITICAL_SECTION* native(unsigned char* storage) { return reinterpret_cast<CRITICAL_SECTION*>(storage); }
 }  // namespace
 
@@ -15,7 +16,7 @@ tCriticalSection::tCriticalSection(tStatus& status) {
   static_assert(sizeof(CRITICAL_SECTION) <= sizeof(m_Storage), "storage too small");
   if (status.isError()) return;
   if (!InitializeCriticalSectionAndSpinCount(native(m_Storage), 0)) {
-    setWin32Error(status, GetLastError(), kSiteFile, __LINE__);
+    setWin32Error(status, GetLastError(), kSiteFile, kCreateFailedLine);
     return;
   }
   m_Created = true;
