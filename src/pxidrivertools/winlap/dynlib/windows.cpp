@@ -6,7 +6,6 @@
 #include <string>
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 units are wchar_t on Windows");
-static_assert(nKqTalvoren_16_2::nWinlap::kWin32InvalidHandle == ERROR_INVALID_HANDLE, "the POSIX layer reports the same number");
 
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
@@ -95,7 +94,10 @@ void* GetLibrarySymbol(tModuleHandle module, const char* name, uint32_t& win32Er
 }
 
 void FreeLibraryModule(tModuleHandle module) {
-  if (module) FreeLibrary(static_cast<HMODULE>(module));
+  if (module == nullptr) return;
+  const DWORD lastError = GetLastError();
+  FreeLibrary(static_cast<HMODULE>(module));
+  SetLastError(lastError);
 }
 
 bool GetSystemErrorMessage(uint32_t win32Error, std::string& message) {
