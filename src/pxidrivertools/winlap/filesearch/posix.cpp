@@ -94,8 +94,10 @@ uint64_t lastWriteTimeOf(const std::string& path) {
   return kUnixEpochAsFileTime + uint64_t(info.st_mtim.tv_sec) * 10000000u + uint64_t(info.st_mtim.tv_nsec) / 100u;
 }
 
-struct tDirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
+struct tDirectoryTraits {
+  using tHandle = DIR*;
+  static tHandle invalid() { return nullptr; }
+  static void close(tHandle dir) { closedir(dir); }
 };
 
 // The matching entries of the pattern's directory, in the order the directory gives them.
@@ -111,8 +113,8 @@ uint32_t search(const char16_t* pattern, std::vector<tEntry>& entries) {
   std::u16string namePattern;
   if (!toUtf16(namePart.c_str(), namePattern)) return kWin32FileNotFound;
 
-  std::unique_ptr<DIR, tDirCloser> dir(opendir(directory.c_str()));
-  if (!dir) return errno == EACCES ? kWin32AccessDenied : kWin32PathNotFound;
+  const tScopedHandle<tDirectoryTraits> dir(opendir(directory.c_str()));
+  if (!dir.isValid()) return errno == EACCES ? kWin32AccessDenied : kWin32PathNotFound;
   if (namePattern.empty()) return kWin32FileNotFound;
   const std::string prefix = directory == "/" ? "/" : directory + "/";
   while (const dirent* entry = readdir(dir.get())) {
