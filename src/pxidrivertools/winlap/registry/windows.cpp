@@ -41,7 +41,7 @@ uint32_t openKey(const char* keyPath, tRegistryHandle* key) {
 
 uint32_t queryValue(tRegistryHandle key, const char* valueName, uint32_t* type, unsigned char* data, uint32_t* size) {
   auto query = registryFunction<tRegQueryValueExA>(GetModuleHandleW(kRegistryLibrary), "RegQueryValueExA");
-  if (query == nullptr) return uint32_t(ERROR_INVALID_FUNCTION);
+  if (query == nullptr) return kWin32InvalidFunction;
   DWORD valueType = 0;
   DWORD valueSize = *size;
   const LONG result = query(static_cast<HKEY>(key), valueName, nullptr, &valueType, data, &valueSize);
@@ -53,7 +53,7 @@ uint32_t queryValue(tRegistryHandle key, const char* valueName, uint32_t* type, 
 uint32_t closeKey(tRegistryHandle key) {
   HMODULE module = GetModuleHandleW(kRegistryLibrary);
   auto close = registryFunction<tRegCloseKey>(module, "RegCloseKey");
-  if (close == nullptr) return uint32_t(ERROR_INVALID_FUNCTION);
+  if (close == nullptr) return kWin32InvalidFunction;
   const LONG result = close(static_cast<HKEY>(key));
   FreeLibraryModule(module);  // the reference openKey took for this key; keeps the last error
   return uint32_t(result);
