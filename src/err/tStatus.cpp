@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "pxidrivertools/winlap/kqWin32Errors.h"
+
 namespace nKqTalvoren_16_2 {
 
 namespace {
@@ -14,27 +16,27 @@ struct tWin32ErrorRow {
 
 // First matching row wins.
 const tWin32ErrorRow kWin32ErrorTable[] = {
-    {997, kStatusOperationPending},               // ERROR_IO_PENDING
-    {8, kqveskerr_memoryFull},                    // ERROR_NOT_ENOUGH_MEMORY
-    {1450, kqveskerr_memoryFull},                 // ERROR_NO_SYSTEM_RESOURCES
-    {50, kqveskerr_featureUnsupported},           // ERROR_NOT_SUPPORTED
-    {1, kqveskerr_featureUnsupported},            // ERROR_INVALID_FUNCTION
-    {31, kqveskerr_softwareFaultVESKInternalUseOnly},    // ERROR_GEN_FAILURE
-    {1117, kqveskerr_softwareFaultVESKInternalUseOnly},  // ERROR_IO_DEVICE
-    {87, kqveskerr_invalidParameter},             // ERROR_INVALID_PARAMETER
-    {2, kStatusNotFound},                         // ERROR_FILE_NOT_FOUND
-    {121, kStatusTimeout},                        // ERROR_SEM_TIMEOUT
-    {1359, kStatusWindowsInternalError},          // ERROR_INTERNAL_ERROR
-    {5, kStatusAccessDenied},                     // ERROR_ACCESS_DENIED
-    {21, kStatusDeviceNotReady},                  // ERROR_NOT_READY
-    {1617, kStatusDeviceRemoved},                 // ERROR_DEVICE_REMOVED
-    {38, kStatusEndOfFile},                       // ERROR_HANDLE_EOF
-    {122, kStatusBufferTooSmall},                 // ERROR_INSUFFICIENT_BUFFER
-    {639, kStatusNotEnoughPower},                 // ERROR_INSUFFICIENT_POWER
-    {183, kStatusAlreadyExists},                  // ERROR_ALREADY_EXISTS
-    {0xE0000204u, kStatusNotFound},               // ERROR_KEY_DOES_NOT_EXIST (device setup)
-    {258, kStatusTimeout},                        // WAIT_TIMEOUT
-    {170, kStatusBusy},                           // ERROR_BUSY
+    {nWinlap::kWin32IoPending, kStatusOperationPending},
+    {nWinlap::kWin32NotEnoughMemory, kqveskerr_memoryFull},
+    {nWinlap::kWin32NoSystemResources, kqveskerr_memoryFull},
+    {nWinlap::kWin32NotSupported, kqveskerr_featureUnsupported},
+    {nWinlap::kWin32InvalidFunction, kqveskerr_featureUnsupported},
+    {nWinlap::kWin32GenFailure, kqveskerr_softwareFaultVESKInternalUseOnly},
+    {nWinlap::kWin32IoDevice, kqveskerr_softwareFaultVESKInternalUseOnly},
+    {nWinlap::kWin32InvalidParameter, kqveskerr_invalidParameter},
+    {nWinlap::kWin32FileNotFound, kStatusNotFound},
+    {nWinlap::kWin32SemTimeout, kStatusTimeout},
+    {nWinlap::kWin32InternalError, kStatusWindowsInternalError},
+    {nWinlap::kWin32AccessDenied, kStatusAccessDenied},
+    {nWinlap::kWin32NotReady, kStatusDeviceNotReady},
+    {nWinlap::kWin32DeviceRemoved, kStatusDeviceRemoved},
+    {nWinlap::kWin32HandleEof, kStatusEndOfFile},
+    {nWinlap::kWin32InsufficientBuffer, kStatusBufferTooSmall},
+    {nWinlap::kWin32InsufficientPower, kStatusNotEnoughPower},
+    {nWinlap::kWin32AlreadyExists, kStatusAlreadyExists},
+    {nWinlap::kWin32KeyDoesNotExist, kStatusNotFound},
+    {nWinlap::kWin32WaitTimeout, kStatusTimeout},
+    {nWinlap::kWin32Busy, kStatusBusy},
 };
 
 // Copies at most maxChars characters and fills the rest of the field with NUL.

@@ -18,7 +18,7 @@ namespace {
 
 tFirmwareCall& firmwareCall() {
   static tFirmwareCall call = [](uint32_t provider, uint32_t tableId, void* buffer, uint32_t size, uint32_t* error) {
-    return getSystemFirmwareTable(provider, tableId, buffer, size, error);
+    return nWinlap::getSystemFirmwareTable(provider, tableId, buffer, size, error);
   };
   return call;
 }
@@ -33,13 +33,13 @@ int finish(tReport& report, bool json, int exitCode) {
 // The block as the firmware call returns it: size first, then the copy, which must be as large.
 bool readBlock(std::vector<uint8_t>& block, std::string& error) {
   uint32_t win32Error = 0;
-  const uint32_t size = firmwareCall()(kFirmwareProviderRsmb, 0, nullptr, 0, &win32Error);
+  const uint32_t size = firmwareCall()(nWinlap::kFirmwareProviderRsmb, 0, nullptr, 0, &win32Error);
   if (size == 0) {
     error = "the firmware table call gives no SMBIOS table here (Windows error " + std::to_string(win32Error) + ")";
     return false;
   }
   block.assign(size, 0);
-  const uint32_t written = firmwareCall()(kFirmwareProviderRsmb, 0, block.data(), size, &win32Error);
+  const uint32_t written = firmwareCall()(nWinlap::kFirmwareProviderRsmb, 0, block.data(), size, &win32Error);
   if (written != size) {
     error = "the firmware table call gave " + std::to_string(written) + " bytes after announcing " +
             std::to_string(size);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,11 +195,64 @@ TEST(cKqSmBiosWindowsProvider, SeamScopesRestoreTheFormerSourceFromAFreshStart) 
 TEST(kqFirmware, UnknownProviderFails) {
   uint32_t error = 0;
   uint8_t buffer[64];
-  EXPECT_EQ(getSystemFirmwareTable(0x4B51585A /* 'KQXZ' */, 0, nullptr, 0, &error), 0u);
+  EXPECT_EQ(nWinlap::getSystemFirmwareTable(0x4B51585A /* 'KQXZ' */, 0, nullptr, 0, &error), 0u);
   EXPECT_NE(error, 0u);
   error = 0;
-  EXPECT_EQ(getSystemFirmwareTable(0x4B51585A, 0, buffer, sizeof buffer, &error), 0u);
+  EXPECT_EQ(nWinlap::getSystemFirmwareTable(0x4B51585A, 0, buffer, sizeof buffer, &error), 0u);
   EXPECT_NE(error, 0u);
+}
+
+// What the replaced entry of the firmware call table serves.
+std::vector<uint8_t> g_ServedBlock;
+uint32_t g_ServedError = 0;
+std::vector<uint32_t> g_AskedProviders;
+
+uint32_t servedFirmware(uint32_t provider, uint32_t, void* buffer, uint32_t bufferSize, uint32_t* win32Error) {
+  g_AskedProviders.push_back(provider);
+  if (g_ServedError != 0) {
+    if (win32Error != nullptr) *win32Error = g_ServedError;
+    return 0;
+  }
+  const uint32_t size = static_cast<uint32_t>(g_ServedBlock.size());
+  if (buffer != nullptr && bufferSize >= size) std::memcpy(buffer, g_ServedBlock.data(), size);
+  return size;
+}
+
+// A provider without a source of its own, the process-wide one included, reads the firmware
+// through the call table, so that replacing its entry reaches every reader.
+TEST(kqFirmware, ProvidersReadThroughTheCallTable) {
+  const struct {
+    const char* name;
+    uint32_t error;
+    int32_t code;
+    const char* text;
+  } cases[] = {
+      {"served", 0, 0, "Table Maker"},
+      {"failing", nWinlap::kWin32AccessDenied, kStatusSmbiosUnreadable, ""},
+  };
+  const nWinlap::tFirmwareCalls saved = nWinlap::firmwareCalls();
+  nWinlap::firmwareCalls().getSystemFirmwareTable = servedFirmware;
+  g_ServedBlock = tSmbiosTableBuilder().systemInformation(1, 0, {"Table Maker"}).rawBlock();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_ServedError = c.error;
+    g_AskedProviders.clear();
+    cKqSmBiosWindowsProvider provider;
+    const auto result = readString(provider, kItemManufacturer);
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(result.text, c.text);
+    ASSERT_FALSE(g_AskedProviders.empty());
+    EXPECT_EQ(g_AskedProviders.front(), nWinlap::kFirmwareProviderRsmb);
+
+    nSmbiosTest::tFakeFirmware none;  // the process provider from a fresh start, then back to the table
+    { tScopedProcessFirmware fresh(none); }
+    g_AskedProviders.clear();
+    EXPECT_EQ(readString(nKQSMBIOS_1_1::getSmBiosProvider(), kItemManufacturer).code, c.code);
+    EXPECT_FALSE(g_AskedProviders.empty());
+    EXPECT_EQ(none.m_Calls, 0);
+  }
+  nWinlap::firmwareCalls() = saved;
+  { tFakeFirmware none; tScopedProcessFirmware fresh(none); }  // no copy of the served table stays
 }
 
 }  // namespace

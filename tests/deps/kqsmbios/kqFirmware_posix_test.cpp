@@ -1,7 +1,7 @@
-// The POSIX firmware table call: what a test injects is served with the size protocol of the
-// Windows call, and the kernel's entry point and table files become the Windows block layout.
+// The POSIX firmware table call: the kernel's entry point and table files become the Windows
+// block layout, served with the size protocol of the Windows call.
 #include "pxidrivertools/winlap/firmware/kqFirmware.h"
-#include "pxidrivertools/winlap/firmware/kqFirmwareInjection.h"
+#include "pxidrivertools/winlap/firmware/kqFirmwarePosix.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,47 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "deps/kqsmbios/includes/cKqSmBiosWindowsProvider.h"
-#include "deps/kqsmbios/smbiosReadString.h"
 #include "deps/kqsmbios/smbiosTableBuilder.h"
 
 namespace nKqTalvoren_16_2 {
 namespace {
 
 using nSmbiosTest::tSmbiosTableBuilder;
-
-class kqFirmwarePosix : public ::testing::Test {
- protected:
-  void TearDown() override { clearFirmwareInjections(); }
-};
-
-TEST_F(kqFirmwarePosix, InjectedBlockIsServedWithTheSizeProtocol) {
-  const std::vector<uint8_t> block = tSmbiosTableBuilder().systemInformation(1, 0, {"Brannoc"}).rawBlock();
-  const uint32_t size = static_cast<uint32_t>(block.size());
-  injectFirmwareTable(kFirmwareProviderRsmb, block);
-
-  EXPECT_EQ(getSystemFirmwareTable(kFirmwareProviderRsmb, 0, nullptr, 0), size);
-  std::vector<uint8_t> small(size - 1, 0xAA);
-  EXPECT_EQ(getSystemFirmwareTable(kFirmwareProviderRsmb, 0, small.data(), size - 1), size);
-  EXPECT_EQ(small, std::vector<uint8_t>(size - 1, 0xAA)) << "a too small buffer was written";
-  std::vector<uint8_t> room(size + 4, 0xAA);
-  EXPECT_EQ(getSystemFirmwareTable(kFirmwareProviderRsmb, 0, room.data(), size + 4), size);
-  EXPECT_EQ(std::vector<uint8_t>(room.begin(), room.begin() + size), block);
-
-  // The provider's default source is this call.
-  nKQSMBIOS_1_1::cKqSmBiosWindowsProvider provider;
-  EXPECT_EQ(nSmbiosTest::readString(provider, nKQSMBIOS_1_1::kItemManufacturer).text, "Brannoc");
-}
-
-TEST_F(kqFirmwarePosix, InjectedFailureGivesItsError) {
-  injectFirmwareFailure(kFirmwareProviderRsmb, 5);
-  uint32_t error = 0;
-  EXPECT_EQ(getSystemFirmwareTable(kFirmwareProviderRsmb, 0, nullptr, 0, &error), 0u);
-  EXPECT_EQ(error, 5u);
-
-  nKQSMBIOS_1_1::cKqSmBiosWindowsProvider provider;
-  EXPECT_EQ(nSmbiosTest::readString(provider, nKQSMBIOS_1_1::kItemManufacturer).code, kStatusSmbiosUnreadable);
-}
+using nWinlap::getFirmwareTableFromDirectory;
+using nWinlap::kFirmwareProviderRsmb;
+using nWinlap::readSmbiosBlockFromDirectory;
 
 class tTemporaryDirectory {
  public:
@@ -126,11 +94,11 @@ TEST(kqFirmwareSysfs, UnusableDirectoriesGiveWindowsErrors) {
     bool withTable;
     uint32_t error;
   } cases[] = {
-      {"nothing there", {}, false, false, 2},
-      {"no table file", entryPoint("_SM3_", 0x18, {{0x07, 3}}), true, false, 2},
-      {"unknown anchor", entryPoint("_XM3_", 0x18, {}), true, true, 13},
-      {"cut 64-bit entry point", entryPoint("_SM3_", 8, {}), true, true, 13},
-      {"empty entry point", {}, true, true, 13},
+      {"nothing there", {}, false, false, nWinlap::kWin32FileNotFound},
+      {"no table file", entryPoint("_SM3_", 0x18, {{0x07, 3}}), true, false, nWinlap::kWin32FileNotFound},
+      {"unknown anchor", entryPoint("_XM3_", 0x18, {}), true, true, nWinlap::kWin32InvalidData},
+      {"cut 64-bit entry point", entryPoint("_SM3_", 8, {}), true, true, nWinlap::kWin32InvalidData},
+      {"empty entry point", {}, true, true, nWinlap::kWin32InvalidData},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,7 +109,48 @@ TEST(kqFirmwareSysfs, UnusableDirectoriesGiveWindowsErrors) {
     EXPECT_EQ(readSmbiosBlockFromDirectory(directory.path(), block), c.error);
   }
   std::vector<uint8_t> block;
-  EXPECT_EQ(readSmbiosBlockFromDirectory("/nonexistent/kqsmbios", block), 2u);
+  EXPECT_EQ(readSmbiosBlockFromDirectory("/nonexistent/kqsmbios", block), nWinlap::kWin32FileNotFound);
+}
+
+TEST(kqFirmwareSysfs, BlockIsServedWithTheSizeProtocol) {
+  const std::vector<uint8_t> table = tSmbiosTableBuilder().systemInformation(1, 0, {"Brannoc"}).endOfTable().table();
+  tTemporaryDirectory directory;
+  ASSERT_FALSE(directory.path().empty());
+  directory.write("smbios_entry_point", entryPoint("_SM3_", 0x18, {{0x07, 3}, {0x08, 4}}));
+  directory.write("DMI", table);
+  std::vector<uint8_t> block;
+  ASSERT_EQ(readSmbiosBlockFromDirectory(directory.path(), block), 0u);
+  const uint32_t size = static_cast<uint32_t>(block.size());
+
+  uint32_t error = 77;
+  EXPECT_EQ(getFirmwareTableFromDirectory(directory.path(), kFirmwareProviderRsmb, 0, nullptr, 0, &error), size);
+  std::vector<uint8_t> small(size - 1, 0xAA);
+  EXPECT_EQ(getFirmwareTableFromDirectory(directory.path(), kFirmwareProviderRsmb, 0, small.data(), size - 1, &error),
+            size);
+  EXPECT_EQ(small, std::vector<uint8_t>(size - 1, 0xAA)) << "a too small buffer was written";
+  std::vector<uint8_t> room(size + 4, 0xAA);
+  EXPECT_EQ(getFirmwareTableFromDirectory(directory.path(), kFirmwareProviderRsmb, 7, room.data(), size + 4, &error),
+            size);
+  EXPECT_EQ(std::vector<uint8_t>(room.begin(), room.begin() + size), block);
+  EXPECT_EQ(room[size], 0xAA);
+  EXPECT_EQ(error, 77u) << "a success stored an error";
+
+  // Each row: the directory and provider asked for, and the error of the failed call.
+  const struct {
+    const char* name;
+    std::string directory;
+    uint32_t provider;
+    uint32_t error;
+  } failures[] = {
+      {"another provider", directory.path(), 0x4B51585A, nWinlap::kWin32InvalidParameter},
+      {"no tables", "/nonexistent/kqsmbios", kFirmwareProviderRsmb, nWinlap::kWin32FileNotFound},
+  };
+  for (const auto& c : failures) {
+    SCOPED_TRACE(c.name);
+    error = 0;
+    EXPECT_EQ(getFirmwareTableFromDirectory(c.directory, c.provider, 0, room.data(), size + 4, &error), 0u);
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 }  // namespace

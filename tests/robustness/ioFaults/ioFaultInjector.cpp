@@ -10,16 +10,17 @@
 #include "pxidrivertools/winlap/files/kqFiles.h"
 #include "pxidrivertools/winlap/filesearch/kqFileSearch.h"
 #include "pxidrivertools/winlap/registry/kqRegistry.h"
+#include "pxidrivertools/winlap/kqWin32Errors.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nIoFaults {
 
 namespace {
 
-constexpr uint32_t kWin32AccessDenied = 5;
-constexpr uint32_t kWin32InvalidHandle = 6;
-constexpr uint32_t kWin32DiskFull = 112;
-constexpr uint32_t kWin32IoDevice = 1117;
+using nWinlap::kWin32AccessDenied;
+using nWinlap::kWin32DiskFull;
+using nWinlap::kWin32InvalidHandle;
+using nWinlap::kWin32IoDevice;
 
 struct tState {
   bool m_Armed = false;

@@ -34,7 +34,7 @@ cKqSmBiosWindowsProvider::~cKqSmBiosWindowsProvider() = default;
 
 uint32_t cKqSmBiosWindowsProvider::readBlock(uint8_t* buffer, uint32_t bufferSize) {
   if (m_Source) return m_Source(buffer, bufferSize);
-  return getSystemFirmwareTable(kFirmwareProviderRsmb, 0, buffer, bufferSize);
+  return nWinlap::getSystemFirmwareTable(nWinlap::kFirmwareProviderRsmb, 0, buffer, bufferSize);
 }
 
 void cKqSmBiosWindowsProvider::loadTable(tStatus& status) {
@@ -55,7 +55,7 @@ void cKqSmBiosWindowsProvider::loadTable(tStatus& status) {
   // A changed size means the table changed between the calls; a block without its full
   // header holds no table at all.
   const uint32_t returned = readBlock(block.get(), required);
-  if (returned != required || returned < kRawSmbiosHeaderSize) {
+  if (returned != required || returned < nWinlap::kRawSmbiosHeaderSize) {
     status.set(kStatusSmbiosUnreadable, kSiteFile, kLineReadFailed);
     return;
   }
@@ -67,13 +67,13 @@ void cKqSmBiosWindowsProvider::loadTable(tStatus& status) {
                             static_cast<uint32_t>(block[kHeaderLength + 1]) << 8 |
                             static_cast<uint32_t>(block[kHeaderLength + 2]) << 16 |
                             static_cast<uint32_t>(block[kHeaderLength + 3]) << 24;
-  const uint32_t size = std::min(declared, returned - kRawSmbiosHeaderSize);
+  const uint32_t size = std::min(declared, returned - nWinlap::kRawSmbiosHeaderSize);
   std::unique_ptr<uint8_t[]> table(new (std::nothrow) uint8_t[size]);
   if (!table) {
     setOutOfMemory(status);
     return;
   }
-  if (size != 0) std::memcpy(table.get(), block.get() + kRawSmbiosHeaderSize, size);
+  if (size != 0) std::memcpy(table.get(), block.get() + nWinlap::kRawSmbiosHeaderSize, size);
   m_Table = std::move(table);
   m_TableSize = size;
 }

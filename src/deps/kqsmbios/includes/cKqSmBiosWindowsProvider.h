@@ -17,7 +17,7 @@ using tRawBlockSource = std::function<uint32_t(uint8_t* buffer, uint32_t bufferS
 class cKqSmBiosWindowsProvider;
 
 namespace nTestSeam {
-tRawBlockSource replaceBlockSource(cKqSmBiosWindowsProvider& provider, tRawBlockSource source);
+tRawBlockSource replaceProcessBlockSource(tRawBlockSource source);
 }
 
 class cKqSmBiosWindowsProvider : public cKqSmBiosProvider {
@@ -32,7 +32,7 @@ class cKqSmBiosWindowsProvider : public cKqSmBiosProvider {
   void loadTable(tStatus& status) override;
 
  private:
-  friend tRawBlockSource nTestSeam::replaceBlockSource(cKqSmBiosWindowsProvider&, tRawBlockSource);
+  friend tRawBlockSource nTestSeam::replaceProcessBlockSource(tRawBlockSource);
 
   uint32_t readBlock(uint8_t* buffer, uint32_t bufferSize);
 

@@ -4,15 +4,13 @@
 #pragma once
 #include <cstdint>
 
+#include "pxidrivertools/winlap/kqWin32Errors.h"
+
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
 
 constexpr uint32_t kCodePageAnsi = 0;      // the system's ANSI code page
 constexpr uint32_t kCodePageUtf8 = 65001;
-
-constexpr uint32_t kWin32InvalidParameter = 87;
-constexpr uint32_t kWin32InsufficientBuffer = 122;
-constexpr uint32_t kWin32NoUnicodeTranslation = 1113;
 
 // Converts the NUL-terminated text, its NUL included, into buffer (bufferUnits > 0 units).
 // Returns the units written, NUL included; on failure returns 0 and sets win32Error: 1113 for

@@ -8,16 +8,14 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <utility>
+
+#include "pxidrivertools/winlap/kqScopedHandle.h"
+#include "pxidrivertools/winlap/kqWin32Errors.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
 
 using tModuleHandle = void*;
-
-constexpr uint32_t kWin32ModuleNotFound = 126;
-constexpr uint32_t kWin32ProcedureNotFound = 127;
-constexpr uint32_t kWin32InvalidHandle = 6;
 
 // Loads the library named by the NUL-terminated UTF-16 path. Returns null on failure with the
 // error in win32Error.
@@ -25,39 +23,10 @@ tModuleHandle LoadLibraryFromSafeDirectories(const char16_t* path, uint32_t& win
 // The exported function's address, or null with the error in win32Error. A null module is an
 // invalid handle: it never stands for the program itself or the global scope.
 void* GetLibrarySymbol(tModuleHandle module, const char* name, uint32_t& win32Error);
+// Releases the module; the thread's last error stays as it was.
 void FreeLibraryModule(tModuleHandle module);
 // The system's message text for an error; false when there is none.
 bool GetSystemErrorMessage(uint32_t win32Error, std::string& message);
-
-// A handle that closes itself: its traits name the invalid value and the close operation.
-template <typename tTraits>
-class tScopedHandle {
- public:
-  using tHandle = typename tTraits::tHandle;
-
-  tScopedHandle() = default;
-  explicit tScopedHandle(tHandle handle) : m_Handle(handle) {}
-  ~tScopedHandle() { reset(); }
-  tScopedHandle(const tScopedHandle&) = delete;
-  tScopedHandle& operator=(const tScopedHandle&) = delete;
-  tScopedHandle(tScopedHandle&& other) noexcept : m_Handle(other.take()) {}
-  tScopedHandle& operator=(tScopedHandle&& other) noexcept {
-    if (this != &other) reset(other.take());
-    return *this;
-  }
-
-  bool isValid() const { return m_Handle != tTraits::invalid(); }
-  tHandle get() const { return m_Handle; }
-  // Gives the handle up without closing it.
-  [[nodiscard]] tHandle take() { return std::exchange(m_Handle, tTraits::invalid()); }
-  void reset(tHandle handle = tTraits::invalid()) {
-    tHandle old = std::exchange(m_Handle, handle);
-    if (old != tTraits::invalid()) tTraits::close(old);
-  }
-
- private:
-  tHandle m_Handle = tTraits::invalid();
-};
 
 struct tModuleTraits {
   using tHandle = tModuleHandle;

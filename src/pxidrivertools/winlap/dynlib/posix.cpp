@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace nKqTalvoren_16_2 {
@@ -59,49 +60,37 @@ std::string programDirectory() {
   return slash ? std::string(path, static_cast<size_t>(slash - path + 1)) : std::string();
 }
 
+struct tFreeDeleter {
+  void operator()(void* block) const { std::free(block); }
+};
+
 // The directories that dlopen would search for a bare name on behalf of the program
 // (LD_LIBRARY_PATH, run paths, the system's default directories), in order; unsafe is set when
 // one of them is relative and so stands for the current directory. The loader's cache is not
 // listed.
 std::vector<std::string> systemSearchDirectories(bool& unsafe) {
-  unsafe = false;
+  unsafe = true;
   std::vector<std::string> directories;
-  void* program = dlopen(nullptr, RTLD_NOW);
-  if (program == nullptr) {
-    unsafe = true;
+  const tScopedModule program(dlopen(nullptr, RTLD_NOW));
+  if (!program.isValid()) return directories;
+  Dl_serinfo size;
+  if (dlinfo(program.get(), RTLD_DI_SERINFOSIZE, &size) != 0 || size.dls_size < sizeof(Dl_serinfo)) return directories;
+  const std::unique_ptr<Dl_serinfo, tFreeDeleter> info(static_cast<Dl_serinfo*>(std::malloc(size.dls_size)));
+  if (!info) return directories;
+  *info = size;
+  if (dlinfo(program.get(), RTLD_DI_SERINFOSIZE, info.get()) != 0 ||
+      dlinfo(program.get(), RTLD_DI_SERINFO, info.get()) != 0) {
     return directories;
   }
-  Dl_serinfo size;
-  if (dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0 && size.dls_size >= sizeof(Dl_serinfo)) {
-    Dl_serinfo* info = static_cast<Dl_serinfo*>(std::malloc(size.dls_size));
-    if (info != nullptr) {
-      *info = size;
-      if (dlinfo(program, RTLD_DI_SERINFOSIZE, info) == 0 && dlinfo(program, RTLD_DI_SERINFO, info) == 0) {
-        try {
-          for (unsigned i = 0; i < info->dls_cnt; ++i) {
-            const char* name = info->dls_serpath[i].dls_name;
-            if (name == nullptr || name[0] != '/') {
-              unsafe = true;
-              continue;
-            }
-            directories.emplace_back(name);
-          }
-        } catch (...) {
-          std::free(info);
-          dlclose(program);
-          throw;
-        }
-      } else {
-        unsafe = true;
-      }
-      std::free(info);
-    } else {
+  unsafe = false;
+  for (unsigned i = 0; i < info->dls_cnt; ++i) {
+    const char* name = info->dls_serpath[i].dls_name;
+    if (name == nullptr || name[0] != '/') {
       unsafe = true;
+      continue;
     }
-  } else {
-    unsafe = true;
+    directories.emplace_back(name);
   }
-  dlclose(program);
   return directories;
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 units are wchar_t on Windows");
-static_assert(nKqTalvoren_16_2::nWinlap::kWin32InvalidHandle == ERROR_INVALID_HANDLE, "the POSIX layer reports the same number");
 
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
@@ -66,7 +65,7 @@ tModuleHandle LoadLibraryFromSafeDirectories(const char16_t* path, uint32_t& win
   HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   win32Error = module ? 0 : GetLastError();
   const bool bareName = name != nullptr && std::wcspbrk(name, L"\\/:") == nullptr;
-  if (module != nullptr || win32Error != ERROR_MOD_NOT_FOUND || !bareName) return module;
+  if (module != nullptr || win32Error != kWin32ModuleNotFound || !bareName) return module;
   // The flag applies to the library's own imports too, so a library whose runtime lies on PATH
   // (as vendor runtimes often do) fails with the same error as a missing one. Loaded by its full
   // path in a safe directory with LOAD_WITH_ALTERED_SEARCH_PATH, its imports resolve as the
@@ -86,7 +85,7 @@ tModuleHandle LoadLibraryFromSafeDirectories(const char16_t* path, uint32_t& win
 
 void* GetLibrarySymbol(tModuleHandle module, const char* name, uint32_t& win32Error) {
   if (module == nullptr) {  // GetProcAddress would search the program itself
-    win32Error = ERROR_INVALID_HANDLE;
+    win32Error = kWin32InvalidHandle;
     return nullptr;
   }
   FARPROC address = GetProcAddress(static_cast<HMODULE>(module), name);
@@ -95,7 +94,10 @@ void* GetLibrarySymbol(tModuleHandle module, const char* name, uint32_t& win32Er
 }
 
 void FreeLibraryModule(tModuleHandle module) {
-  if (module) FreeLibrary(static_cast<HMODULE>(module));
+  if (module == nullptr) return;
+  const DWORD lastError = GetLastError();
+  FreeLibrary(static_cast<HMODULE>(module));
+  SetLastError(lastError);
 }
 
 bool GetSystemErrorMessage(uint32_t win32Error, std::string& message) {

@@ -10,11 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "pxidrivertools/winlap/kqWin32Errors.h"
+
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
-
-// Windows error of an exclusive creation whose name is taken.
-constexpr uint32_t kWin32FileExists = 80;
 
 enum class tCreateNewResult { kCreated, kExists, kFailed };
 

@@ -7,13 +7,12 @@
 // restore it afterwards.
 #pragma once
 #include <cstdint>
-#include <memory>
+
+#include "pxidrivertools/winlap/kqScopedHandle.h"
+#include "pxidrivertools/winlap/kqWin32Errors.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
-
-constexpr uint32_t kWin32SearchFileNotFound = 2;  // the directory holds no match
-constexpr uint32_t kWin32SearchPathNotFound = 3;  // the directory does not exist
 
 // Room for a long file name and its NUL, as Windows gives it (MAX_PATH units).
 constexpr uint32_t kFindNameUnits = 260;
@@ -28,7 +27,8 @@ using tFindHandle = void*;
 
 struct tFileSearchCalls {
   // Starts a search on a NUL-terminated UTF-16 pattern: 0, the search and its first entry, or
-  // the Windows error (then no search is open).
+  // the Windows error (then no search is open): kWin32FileNotFound when the directory holds no
+  // match, kWin32PathNotFound when it does not exist.
   uint32_t (*findFirst)(const char16_t* pattern, tFindHandle* search, tFindEntry* entry);
   // The next entry; false when there is none, for whatever reason.
   bool (*findNext)(tFindHandle search, tFindEntry* entry);
@@ -40,28 +40,32 @@ const tFileSearchCalls& nativeFileSearchCalls();
 // The table in use; tests change entries of it.
 tFileSearchCalls& fileSearchCalls();
 
+// Searches close through the table in use, like every other search call.
+struct tFindHandleTraits {
+  using tHandle = tFindHandle;
+  static tHandle invalid() { return nullptr; }
+  static void close(tHandle search) { fileSearchCalls().findClose(search); }
+};
+
+using tScopedFindHandle = tScopedHandle<tFindHandleTraits>;
+
 // An open search, closed by the destructor. Not copyable.
 class tFileSearch {
  public:
-  tFileSearch();
-  ~tFileSearch();
-  tFileSearch(const tFileSearch&) = delete;
-  tFileSearch& operator=(const tFileSearch&) = delete;
-
   // Starts a search on a NUL-terminated UTF-16 path whose last part may hold wildcards; on
   // success the first entry is current. Without a wildcard it finds the named entry itself.
   uint32_t first(const char16_t* pattern);
   // Makes the next entry current; false when there is none, for whatever reason.
   bool next();
-  void close();
+  void close() { m_Search.reset(); }
 
   // The current entry's long name (no directory), and its last-write time as a Windows file time.
-  const char16_t* name() const;
-  uint64_t lastWriteTime() const;
+  const char16_t* name() const { return m_Entry.m_Name; }
+  uint64_t lastWriteTime() const { return m_Entry.m_LastWriteTime; }
 
  private:
-  struct tState;
-  std::unique_ptr<tState> m_State;
+  tScopedFindHandle m_Search;
+  tFindEntry m_Entry = {};
 };
 
 }  // namespace nWinlap

@@ -20,8 +20,6 @@ namespace nWinlap {
 
 namespace {
 
-constexpr uint32_t kWin32AccessDenied = 5;
-constexpr uint32_t kWin32NotEnoughMemory = 8;
 constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ull;  // 1970-01-01 in 100 ns since 1601
 
 struct tEntry {
@@ -96,14 +94,16 @@ uint64_t lastWriteTimeOf(const std::string& path) {
   return kUnixEpochAsFileTime + uint64_t(info.st_mtim.tv_sec) * 10000000u + uint64_t(info.st_mtim.tv_nsec) / 100u;
 }
 
-struct tDirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
+struct tDirectoryTraits {
+  using tHandle = DIR*;
+  static tHandle invalid() { return nullptr; }
+  static void close(tHandle dir) { closedir(dir); }
 };
 
 // The matching entries of the pattern's directory, in the order the directory gives them.
 uint32_t search(const char16_t* pattern, std::vector<tEntry>& entries) {
   std::string path;
-  if (!toUtf8(pattern, path)) return kWin32SearchFileNotFound;
+  if (!toUtf8(pattern, path)) return kWin32FileNotFound;
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
@@ -111,18 +111,18 @@ uint32_t search(const char16_t* pattern, std::vector<tEntry>& entries) {
   const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   const std::string namePart = slash == std::string::npos ? path : path.substr(slash + 1);
   std::u16string namePattern;
-  if (!toUtf16(namePart.c_str(), namePattern)) return kWin32SearchFileNotFound;
+  if (!toUtf16(namePart.c_str(), namePattern)) return kWin32FileNotFound;
 
-  std::unique_ptr<DIR, tDirCloser> dir(opendir(directory.c_str()));
-  if (!dir) return errno == EACCES ? kWin32AccessDenied : kWin32SearchPathNotFound;
-  if (namePattern.empty()) return kWin32SearchFileNotFound;
+  const tScopedHandle<tDirectoryTraits> dir(opendir(directory.c_str()));
+  if (!dir.isValid()) return errno == EACCES ? kWin32AccessDenied : kWin32PathNotFound;
+  if (namePattern.empty()) return kWin32FileNotFound;
   const std::string prefix = directory == "/" ? "/" : directory + "/";
   while (const dirent* entry = readdir(dir.get())) {
     std::u16string name;
     if (!toUtf16(entry->d_name, name) || !matchesEntry(namePattern, name)) continue;
     entries.push_back(tEntry{name, lastWriteTimeOf(prefix + entry->d_name)});
   }
-  return entries.empty() ? kWin32SearchFileNotFound : 0;
+  return entries.empty() ? kWin32FileNotFound : 0;
 }
 
 // An open search: every matching entry, read when it started.

@@ -32,7 +32,13 @@ bool findNext(tFindHandle search, tFindEntry* entry) {
   return true;
 }
 
-bool findClose(tFindHandle search) { return FindClose(static_cast<HANDLE>(search)) != 0; }
+// Keeps the last error: a search closed on a failure path must not replace the error there.
+bool findClose(tFindHandle search) {
+  const DWORD lastError = GetLastError();
+  const bool closed = FindClose(static_cast<HANDLE>(search)) != 0;
+  SetLastError(lastError);
+  return closed;
+}
 
 }  // namespace
 

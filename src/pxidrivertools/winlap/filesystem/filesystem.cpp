@@ -40,7 +40,7 @@ void ListFiles(const char* pattern, std::vector<std::string>& files, tStatus& st
 
   nWinlap::tFileSearch search;
   const uint32_t win32Error = search.first(widePattern.c_str());
-  if (win32Error == nWinlap::kWin32SearchFileNotFound) {
+  if (win32Error == nWinlap::kWin32FileNotFound) {
     status.set(kStatusNoFileMatches, kSiteFile, kNoMatchLine);
     return;
   }

@@ -1,8 +1,8 @@
 // The firmware table call on POSIX. The raw SMBIOS block is assembled in the layout of the
 // Windows call from the entry point and table that the kernel exposes under
-// /sys/firmware/dmi/tables, unless a test injected what the call returns for a provider.
+// /sys/firmware/dmi/tables.
 #include "pxidrivertools/winlap/firmware/kqFirmware.h"
-#include "pxidrivertools/winlap/firmware/kqFirmwareInjection.h"
+#include "pxidrivertools/winlap/firmware/kqFirmwarePosix.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,45 +10,24 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <map>
-#include <mutex>
 
 namespace nKqTalvoren_16_2 {
+namespace nWinlap {
 
 namespace {
 
-constexpr uint32_t kErrorFileNotFound = 2;
-constexpr uint32_t kErrorAccessDenied = 5;
-constexpr uint32_t kErrorInvalidData = 13;
-constexpr uint32_t kErrorGenFailure = 31;
-constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr const char* kKernelTables = "/sys/firmware/dmi/tables";
 
 // The largest table that still fits the block's u32 size with its header.
 constexpr size_t kMaxTableBytes = std::numeric_limits<uint32_t>::max() - kRawSmbiosHeaderSize;
 
-struct tInjection {
-  std::vector<uint8_t> m_Block;
-  uint32_t m_Win32Error = 0;  // nonzero: the call fails with it
-};
-
-std::mutex& injectionLock() {
-  static std::mutex s_Lock;
-  return s_Lock;
-}
-
-std::map<uint32_t, tInjection>& injections() {
-  static std::map<uint32_t, tInjection> s_Injections;
-  return s_Injections;
-}
-
 uint32_t win32ErrorFromErrno(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR: return kErrorFileNotFound;
+    case ENOTDIR: return kWin32FileNotFound;
     case EACCES:
-    case EPERM: return kErrorAccessDenied;
-    default: return kErrorGenFailure;
+    case EPERM: return kWin32AccessDenied;
+    default: return kWin32GenFailure;
   }
 }
 
@@ -68,7 +47,7 @@ uint32_t readWholeFile(const std::string& path, size_t limit, std::vector<uint8_
     if (got == 0) break;
     if (content.size() + static_cast<size_t>(got) > limit) {
       ::close(fd);
-      return kErrorInvalidData;
+      return kWin32InvalidData;
     }
     content.insert(content.end(), chunk, chunk + got);
   }
@@ -105,44 +84,14 @@ bool parseEntryPoint(const std::vector<uint8_t>& entry, tEntryPointVersion& vers
   return false;
 }
 
-// What the call returns for a provider: an injection first, else what the kernel exposes.
-uint32_t fetchBlock(uint32_t provider, std::vector<uint8_t>& block) {
-  {
-    std::lock_guard<std::mutex> lock(injectionLock());
-    const auto found = injections().find(provider);
-    if (found != injections().end()) {
-      block = found->second.m_Block;
-      return found->second.m_Win32Error;
-    }
-  }
-  // Like the Windows call, 'RSMB' has one table whatever the id.
-  if (provider != kFirmwareProviderRsmb) return kErrorInvalidParameter;
-  return readSmbiosBlockFromDirectory(kKernelTables, block);
-}
-
 }  // namespace
-
-void injectFirmwareTable(uint32_t provider, std::vector<uint8_t> block) {
-  std::lock_guard<std::mutex> lock(injectionLock());
-  injections()[provider] = tInjection{std::move(block), 0};
-}
-
-void injectFirmwareFailure(uint32_t provider, uint32_t win32Error) {
-  std::lock_guard<std::mutex> lock(injectionLock());
-  injections()[provider] = tInjection{{}, win32Error != 0 ? win32Error : kErrorGenFailure};
-}
-
-void clearFirmwareInjections() {
-  std::lock_guard<std::mutex> lock(injectionLock());
-  injections().clear();
-}
 
 uint32_t readSmbiosBlockFromDirectory(const std::string& directory, std::vector<uint8_t>& block) {
   std::vector<uint8_t> entry;
   uint32_t error = readWholeFile(directory + "/smbios_entry_point", 256, entry);
   if (error != 0) return error;
   tEntryPointVersion version;
-  if (!parseEntryPoint(entry, version)) return kErrorInvalidData;
+  if (!parseEntryPoint(entry, version)) return kWin32InvalidData;
 
   std::vector<uint8_t> table;
   error = readWholeFile(directory + "/DMI", kMaxTableBytes, table);
@@ -156,11 +105,14 @@ uint32_t readSmbiosBlockFromDirectory(const std::string& directory, std::vector<
   return 0;
 }
 
-uint32_t getSystemFirmwareTable(uint32_t provider, uint32_t tableId, void* buffer, uint32_t bufferSize,
-                                uint32_t* win32Error) {
+uint32_t getFirmwareTableFromDirectory(const std::string& directory, uint32_t provider, uint32_t tableId,
+                                       void* buffer, uint32_t bufferSize, uint32_t* win32Error) {
   std::vector<uint8_t> block;
-  uint32_t error = fetchBlock(provider, block);
-  if (error == 0 && (block.empty() || block.size() > std::numeric_limits<uint32_t>::max())) error = kErrorInvalidData;
+  // Like the Windows call, 'RSMB' has one table whatever the id.
+  (void)tableId;
+  uint32_t error = provider == kFirmwareProviderRsmb ? readSmbiosBlockFromDirectory(directory, block)
+                                                     : kWin32InvalidParameter;
+  if (error == 0 && (block.empty() || block.size() > std::numeric_limits<uint32_t>::max())) error = kWin32InvalidData;
   if (error != 0) {
     if (win32Error != nullptr) *win32Error = error;
     return 0;
@@ -170,4 +122,19 @@ uint32_t getSystemFirmwareTable(uint32_t provider, uint32_t tableId, void* buffe
   return size;
 }
 
+namespace {
+
+uint32_t getSystemFirmwareTableNative(uint32_t provider, uint32_t tableId, void* buffer, uint32_t bufferSize,
+                                      uint32_t* win32Error) {
+  return getFirmwareTableFromDirectory(kKernelTables, provider, tableId, buffer, bufferSize, win32Error);
+}
+
+}  // namespace
+
+const tFirmwareCalls& nativeFirmwareCalls() {
+  static const tFirmwareCalls calls = {getSystemFirmwareTableNative};
+  return calls;
+}
+
+}  // namespace nWinlap
 }  // namespace nKqTalvoren_16_2

@@ -7,11 +7,11 @@
 #pragma once
 #include <cstdint>
 
+#include "pxidrivertools/winlap/kqScopedHandle.h"
+#include "pxidrivertools/winlap/kqWin32Errors.h"
+
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
-
-constexpr uint32_t kWin32FileNotFound = 2;
-constexpr uint32_t kWin32MoreData = 234;
 
 using tRegistryHandle = void*;
 
@@ -31,25 +31,29 @@ const tRegistryCalls& nativeRegistryCalls();
 // The table in use; tests change entries of it.
 tRegistryCalls& registryCalls();
 
+// Registry keys close through the table in use, like every other registry call.
+struct tRegistryKeyTraits {
+  using tHandle = tRegistryHandle;
+  static tHandle invalid() { return nullptr; }
+  static void close(tHandle key) { registryCalls().closeKey(key); }
+};
+
+using tScopedRegistryKey = tScopedHandle<tRegistryKeyTraits>;
+
 // An open registry key, closed by the destructor. Not copyable.
 class tRegistryKey {
  public:
-  tRegistryKey() = default;
-  ~tRegistryKey();
-  tRegistryKey(const tRegistryKey&) = delete;
-  tRegistryKey& operator=(const tRegistryKey&) = delete;
-
   // Opens the key path (relative to HKEY_LOCAL_MACHINE) for reading, KEY_READ | KEY_WOW64_32KEY.
   uint32_t openLocalMachine(const char* keyPath);
-  bool isOpen() const { return m_Handle != nullptr; }
-  void close();
+  bool isOpen() const { return m_Key.isValid(); }
+  void close() { m_Key.reset(); }
 
   // Reads a value as RegQueryValueExA does: data == nullptr asks for the size only; size holds
   // the buffer's size on entry and the data's size on return (the size needed after error 234).
   uint32_t queryValue(const char* valueName, uint32_t& type, unsigned char* data, uint32_t& size);
 
  private:
-  tRegistryHandle m_Handle = nullptr;
+  tScopedRegistryKey m_Key;
 };
 
 }  // namespace nWinlap

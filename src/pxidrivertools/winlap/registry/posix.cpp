@@ -13,8 +13,6 @@ namespace nWinlap {
 
 namespace {
 
-constexpr uint32_t kWin32KeyDeleted = 1018;
-
 struct tValue {
   uint32_t m_Type;
   std::string m_Data;

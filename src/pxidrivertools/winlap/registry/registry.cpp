@@ -9,24 +9,17 @@ tRegistryCalls& registryCalls() {
   return calls;
 }
 
-tRegistryKey::~tRegistryKey() { close(); }
-
-void tRegistryKey::close() {
-  if (m_Handle != nullptr) registryCalls().closeKey(m_Handle);
-  m_Handle = nullptr;
-}
-
 uint32_t tRegistryKey::openLocalMachine(const char* keyPath) {
   close();
   tRegistryHandle key = nullptr;
   const uint32_t result = registryCalls().openKey(keyPath, &key);
   if (result != 0) return result;
-  m_Handle = key;
+  m_Key.reset(key);
   return 0;
 }
 
 uint32_t tRegistryKey::queryValue(const char* valueName, uint32_t& type, unsigned char* data, uint32_t& size) {
-  return registryCalls().queryValue(m_Handle, valueName, &type, data, &size);
+  return registryCalls().queryValue(m_Key.get(), valueName, &type, data, &size);
 }
 
 }  // namespace nWinlap

@@ -5,6 +5,7 @@
 // what it imports) each time, which costs more than loading the DLL itself, while the registry
 // is read at most a few times in a process.
 #include "pxidrivertools/winlap/kqWindows.h"
+#include "pxidrivertools/winlap/dynlib/kqDynLib.h"
 #include "pxidrivertools/winlap/registry/kqRegistry.h"
 
 namespace nKqTalvoren_16_2 {
@@ -26,27 +27,21 @@ tFunction registryFunction(HMODULE module, const char* name) {
 }
 
 uint32_t openKey(const char* keyPath, tRegistryHandle* key) {
-  HMODULE module = LoadLibraryExW(kRegistryLibrary, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (module == nullptr) return uint32_t(GetLastError());
-  auto open = registryFunction<tRegOpenKeyExA>(module, "RegOpenKeyExA");
-  if (open == nullptr) {
-    const DWORD error = GetLastError();
-    FreeLibrary(module);
-    return uint32_t(error);
-  }
+  tScopedModule library(LoadLibraryExW(kRegistryLibrary, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+  if (!library.isValid()) return uint32_t(GetLastError());
+  auto open = registryFunction<tRegOpenKeyExA>(static_cast<HMODULE>(library.get()), "RegOpenKeyExA");
+  if (open == nullptr) return uint32_t(GetLastError());  // read before the library is released
   HKEY opened = nullptr;
   const LONG result = open(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ | KEY_WOW64_32KEY, &opened);
-  if (result != ERROR_SUCCESS) {
-    FreeLibrary(module);
-    return uint32_t(result);
-  }
-  *key = opened;  // the library reference now belongs to the key, released by closeKey
+  if (result != ERROR_SUCCESS) return uint32_t(result);
+  *key = opened;
+  (void)library.take();  // the library reference now belongs to the key, released by closeKey
   return 0;
 }
 
 uint32_t queryValue(tRegistryHandle key, const char* valueName, uint32_t* type, unsigned char* data, uint32_t* size) {
   auto query = registryFunction<tRegQueryValueExA>(GetModuleHandleW(kRegistryLibrary), "RegQueryValueExA");
-  if (query == nullptr) return uint32_t(ERROR_INVALID_FUNCTION);
+  if (query == nullptr) return kWin32InvalidFunction;
   DWORD valueType = 0;
   DWORD valueSize = *size;
   const LONG result = query(static_cast<HKEY>(key), valueName, nullptr, &valueType, data, &valueSize);
@@ -58,9 +53,9 @@ uint32_t queryValue(tRegistryHandle key, const char* valueName, uint32_t* type, 
 uint32_t closeKey(tRegistryHandle key) {
   HMODULE module = GetModuleHandleW(kRegistryLibrary);
   auto close = registryFunction<tRegCloseKey>(module, "RegCloseKey");
-  if (close == nullptr) return uint32_t(ERROR_INVALID_FUNCTION);
+  if (close == nullptr) return kWin32InvalidFunction;
   const LONG result = close(static_cast<HKEY>(key));
-  FreeLibrary(module);  // the reference openKey took for this key
+  FreeLibraryModule(module);  // the reference openKey took for this key; keeps the last error
   return uint32_t(result);
 }
 
