@@ -13,18 +13,20 @@ constexpr char kLineMarker[] = " Line";
 constexpr size_t kLineMarkerLength = sizeof kLineMarker - 1;
 }  // namespace
 
+// The marker is the last " Line" of the key: the writer appends " Line<digits>" to whatever the
+// key is, and a key may itself contain " Line" (for instance "Power Line Freq").
 int32_t iniContinuationNumber(const char* key, size_t* prefixLength) {
-  const char* marker = std::strstr(key, kLineMarker);
-  if (marker == nullptr) return -1;
-  const char* digits = marker + kLineMarkerLength;
-  if (!iniIsDigit(static_cast<unsigned char>(*digits))) return -1;
+  const size_t length = std::strlen(key);
+  size_t digits = length;
+  while (digits > 0 && iniIsDigit(static_cast<unsigned char>(key[digits - 1]))) --digits;
+  if (digits == length || digits < kLineMarkerLength) return -1;
+  if (std::memcmp(key + digits - kLineMarkerLength, kLineMarker, kLineMarkerLength) != 0) return -1;
   int64_t number = 0;
-  for (const char* p = digits; *p != '\0'; ++p) {
-    if (!iniIsDigit(static_cast<unsigned char>(*p))) return -1;
+  for (const char* p = key + digits; *p != '\0'; ++p) {
     number = number * 10 + (*p - '0');
     if (number > INT32_MAX) return -1;
   }
-  *prefixLength = size_t(marker - key);
+  *prefixLength = digits - kLineMarkerLength;
   return int32_t(number);
 }
 
