@@ -1,8 +1,12 @@
-// What each kind of line does to the document being loaded.
+// Splitting the text into lines and what each kind of line does to the document. The lines
+// are ranges of the text itself: nothing is copied but the names and values that are kept,
+// each once, and each is trimmed once.
 #include "pxidrivertools/inifile/iniLoad.h"
 
 #include <cstring>
 
+#include "pxidrivertools/inifile/iniIndex.h"
+#include "pxidrivertools/inifile/iniItem.h"
 #include "pxidrivertools/inifile/iniMemory.h"
 #include "pxidrivertools/inifile/iniReader.h"
 #include "pxidrivertools/inifile/iniText.h"
@@ -11,94 +15,175 @@ namespace nKqTalvoren_16_2 {
 
 namespace {
 
-// Removes enclosing quotes in place as the read flags allow; returns the quote character.
-uint32_t stripQuotes(char* value, uint32_t readFlags) {
-  const size_t length = std::strlen(value);
-  if (length < 2) return kIniNoQuote;
-  const char kinds[2] = {'"', '\''};
-  const uint32_t flags[2] = {kIniReadStripDoubleQuotes, kIniReadStripSingleQuotes};
-  for (int i = 0; i < 2; ++i) {
-    if ((readFlags & flags[i]) != 0 && value[0] == kinds[i] && value[length - 1] == kinds[i]) {
-      std::memmove(value, value + 1, length - 2);
-      value[length - 2] = '\0';
-      return uint32_t(static_cast<unsigned char>(kinds[i]));
-    }
-  }
-  return kIniNoQuote;
+struct tRange {
+  const char* begin;
+  size_t length;
+};
+
+struct tLoad {
+  tIniDocument* document;
+  tIniSection* current;         // section the next key line goes to, none before the first header
+  tIniNameIndex* sectionIndex;  // finds repeated headers while merging; lives for the load only
+  bool caseSensitive;
+  bool merge;
+  bool colon;
+};
+
+bool isSpace(char c) { return iniIsSpace(static_cast<unsigned char>(c)); }
+
+tRange trimmed(const char* begin, const char* end) {
+  while (begin != end && isSpace(*begin)) ++begin;
+  while (end != begin && isSpace(end[-1])) --end;
+  return {begin, size_t(end - begin)};
 }
 
-int32_t startSection(tIniLoadState* state, int32_t line, const char* name) {
-  tIniDocument* document = state->document;
-  const uint32_t position = document->mergeDuplicates != 0 ? iniFindSectionPosition(document, name) : 0;
+const char* findByte(const char* begin, const char* end, char c) {
+  return static_cast<const char*>(std::memchr(begin, c, size_t(end - begin)));
+}
+
+int32_t startSection(tLoad* load, int32_t line, tRange name) {
+  tIniDocument* document = load->document;
+  const uint32_t position = load->merge ? iniIndexFind(&load->sectionIndex, &document->sections, iniSectionNameOf,
+                                                       load->caseSensitive, name.begin, name.length)
+                                        : 0;
   if (position != 0) {
-    state->current = iniSectionAt(document, position);
+    load->current = iniSectionAt(document, position);
   } else {
-    tIniSection* section = iniSectionCreate(name, document->tag, line);
+    tIniSection* section = iniSectionCreateRange(name.begin, name.length, document->tag, line);
     if (section == nullptr) return kIniOutOfMemory;
     if (iniArrayAppend(&document->sections, section) == 0) {
       iniSectionDestroy(section);
       return kIniOutOfMemory;
     }
-    state->current = section;
+    load->current = section;
   }
-  state->current->line = line;
+  load->current->line = line;
   return 0;
 }
 
-// The value as stored: trimmed copy with its quotes stripped.
-char* storedValue(const char* value, uint32_t readFlags, uint32_t* quote) {
-  char* copy = iniCopyTrimmed(value);
-  if (copy != nullptr) *quote = stripQuotes(copy, readFlags);
-  return copy;
+// Enclosing quotes come off as the read flags allow; returns the quote character.
+uint32_t stripQuotes(tRange* value, uint32_t readFlags) {
+  if (value->length < 2) return kIniNoQuote;
+  const char first = value->begin[0];
+  const char last = value->begin[value->length - 1];
+  uint32_t quote = kIniNoQuote;
+  if ((readFlags & kIniReadStripDoubleQuotes) != 0 && first == '"' && last == '"') {
+    quote = kIniDoubleQuote;
+  } else if ((readFlags & kIniReadStripSingleQuotes) != 0 && first == '\'' && last == '\'') {
+    quote = kIniSingleQuote;
+  }
+  if (quote != kIniNoQuote) {
+    ++value->begin;
+    value->length -= 2;
+  }
+  return quote;
 }
 
-int32_t addItem(tIniLoadState* state, int32_t line, const char* key, const char* value) {
-  tIniDocument* document = state->document;
-  if (state->current == nullptr) {
+int32_t addItem(tLoad* load, int32_t line, tRange key, tRange value) {
+  tIniDocument* document = load->document;
+  if (load->current == nullptr) {
     if ((document->readFlags & kIniReadColonAndOrphans) == 0) return 0;
-    const int32_t result = startSection(state, -1, kIniNullSectionName);
+    const int32_t result = startSection(load, -1, {kIniNullSectionName, std::strlen(kIniNullSectionName)});
     if (result < 0) return result;
   }
-  tIniSection* section = state->current;
-  uint32_t quote = kIniNoQuote;
-  char* stored = storedValue(value, document->readFlags, &quote);
-  if (stored == nullptr) return kIniOutOfMemory;
-  const uint32_t position = document->mergeDuplicates != 0 ? iniFindItemPosition(document, section, key) : 0;
-  tIniItem* item = iniItemAt(section, position);
-  if (item == nullptr) {
-    item = iniItemCreate(key, "", line, quote);
-    if (item == nullptr || iniArrayAppend(&section->items, item) == 0) {
-      iniItemDestroy(item);
-      iniFree(stored);
-      return kIniOutOfMemory;
+  tIniSection* section = load->current;
+  const uint32_t quote = stripQuotes(&value, document->readFlags);
+  const uint32_t position = load->merge ? iniIndexFind(&section->keyIndex, &section->items, iniItemKeyOf,
+                                                       load->caseSensitive, key.begin, key.length)
+                                        : 0;
+  if (position != 0) {
+    tIniItem* item = iniItemAt(section, position);
+    char* stored = iniCopyRange(value.begin, value.length);
+    if (stored == nullptr) return kIniOutOfMemory;
+    iniItemReplaceValue(item, stored);
+    item->quote = quote;
+    item->line = line;
+    return 0;
+  }
+  tIniItem* item = iniItemCreateRange(key.begin, key.length, value.begin, value.length, line, quote);
+  if (item == nullptr) return kIniOutOfMemory;
+  if (iniArrayAppend(&section->items, item) == 0) {
+    iniItemDestroy(item);
+    return kIniOutOfMemory;
+  }
+  return 0;
+}
+
+// Classifies one line (no terminator, no NUL inside) and acts on it.
+int32_t loadLine(tLoad* load, int32_t line, const char* begin, const char* end) {
+  tIniDocument* document = load->document;
+  const char* p = begin;
+  while (p != end && isSpace(*p)) ++p;
+  bool malformed = p == end;
+  if (!malformed && *p == ';') return 0;
+  if (!malformed && *p == '[') {
+    ++p;
+    const char* close = findByte(p, end, ']');
+    const tRange name = close != nullptr ? trimmed(p, close) : tRange{p, 0};
+    if (name.length != 0) return startSection(load, line, name);
+    malformed = true;
+  }
+  const char* separator = nullptr;
+  size_t separatorLength = 1;
+  if (!malformed) {
+    separator = findByte(p, end, '=');
+    if (load->colon) {
+      const char* colon = findByte(p, separator != nullptr ? separator : end, ':');
+      if (colon != nullptr) {
+        separator = colon;
+        if (colon + 1 != end && colon[1] == '=') separatorLength = 2;
+      }
+    }
+    malformed = separator == nullptr || separator == p;
+  }
+  if (!malformed) {
+    const tRange key = trimmed(p, separator);
+    const tRange value = trimmed(separator + separatorLength, end);
+    if (value.length != 0 || (document->readFlags & kIniReadAllowEmptyValue) != 0) {
+      return addItem(load, line, key, value);
     }
   }
-  iniFree(item->value);
-  item->value = stored;
-  item->quote = quote;
-  item->line = line;
+  if (document->firstBadLine == -1) document->firstBadLine = line;
   return 0;
+}
+
+bool isLineEnd(char c) { return c == '\n' || c == '\r' || c == '\0'; }
+
+// The first line end in [p, end), or end.
+const char* findLineEnd(const char* p, const char* end) {
+  while (p != end && !isLineEnd(*p)) ++p;
+  return p;
 }
 
 }  // namespace
 
-int32_t iniLoadLine(tIniLoadState* state, int32_t kind, int32_t line, const char* section, const char* key,
-                    const char* value) {
-  tIniDocument* document = state->document;
-  if (kind == kIniLineKeyEmptyValue) {
-    kind = (document->readFlags & kIniReadAllowEmptyValue) != 0 ? kIniLineKeyValue : kIniLineMalformed;
+int32_t iniLoadText(tIniDocument* document, const char* text, size_t length, bool wholeText) {
+  iniDocClearSections(document);
+  document->firstBadLine = -1;
+  tLoad load = {document, nullptr, nullptr, document->caseSensitive != 0, document->mergeDuplicates != 0,
+                (document->readFlags & kIniReadColonAndOrphans) != 0};
+  const char* p = text;
+  const char* const end = text + length;
+  // A line ends at LF, CR or NUL. Its first byte is dropped when it is one of these and differs
+  // from the byte that ended the line before, so that CR LF and LF CR pairs end one line.
+  char previousEnd = '\0';
+  int32_t lines = 0;
+  int32_t result = 0;
+  while (result == 0 && p != end) {
+    if (isLineEnd(*p) && *p != previousEnd) ++p;
+    const char* lineEnd = findLineEnd(p, end);
+    if (lineEnd == end && (lineEnd == p || !wholeText)) break;
+    if (lines < INT32_MAX) ++lines;
+    result = loadLine(&load, lines, p, lineEnd);
+    if (lineEnd == end) break;
+    previousEnd = *lineEnd;
+    p = lineEnd + 1;
   }
-  switch (kind) {
-    case kIniLineMalformed:
-      if (document->firstBadLine == -1) document->firstBadLine = line;
-      return 0;
-    case kIniLineSection:
-      return startSection(state, line, section);
-    case kIniLineKeyValue:
-      return addItem(state, line, key, value);
-    default:
-      return 0;
-  }
+  iniIndexFree(&load.sectionIndex);
+  if (result == 0 && wholeText) result = iniJoinContinuations(document);
+  // The key tables were for merging; lookups build them again where a section is large.
+  for (uint32_t i = 1; i <= iniSectionCount(document); ++i) iniIndexFree(&iniSectionAt(document, i)->keyIndex);
+  return result;
 }
 
 }  // namespace nKqTalvoren_16_2

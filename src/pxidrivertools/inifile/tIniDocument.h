@@ -13,6 +13,8 @@
 
 namespace nKqTalvoren_16_2 {
 
+struct tIniNameIndex;  // iniIndex.h
+
 // Engine results.
 constexpr int32_t kIniSeekFailed = -1;
 constexpr int32_t kIniLineTooNarrow = -2;
@@ -51,6 +53,9 @@ constexpr uint32_t kIniSingleQuote = 39;
 // The section that collects items found before the first header.
 constexpr const char* kIniNullSectionName = "(null)";
 
+// An item made by the engine is one heap block: the structure, then its key and value texts.
+// A value set later, and a key that a join shortened into a new string, have blocks of their
+// own; iniItemDestroy frees what is separate.
 struct tIniItem {
   char* key;       // trimmed
   char* value;     // trimmed, enclosing quotes removed
@@ -63,6 +68,7 @@ struct tIniSection {
   tIniArray items;  // tIniItem*
   uint32_t tag;
   int32_t line;     // line of the header, -1 when made in memory
+  tIniNameIndex* keyIndex;  // finds keys in large sections; none until needed (iniIndex.h)
 };
 
 struct tIniDocument {

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pxidrivertools/inifile/iniReader.h"
+#include "support/iniReference/iniReader.h"
 
-namespace nKqTalvoren_16_2 {
+namespace nIniReference {
 
 constexpr size_t kIniReadBufferSize = 2084;
 
@@ -33,4 +33,4 @@ void iniLineReaderInit(tIniLineReader* reader, tIniByteSource* source);
 // ended, endOfFile when no line was left; neither when room ran out first. 0, or -5002.
 int32_t iniReadLine(tIniLineReader* reader, char* dest, size_t room, size_t* stored);
 
-}  // namespace nKqTalvoren_16_2
+}  // namespace nIniReference

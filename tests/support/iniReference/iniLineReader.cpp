@@ -1,7 +1,7 @@
 // Line splitting over a 2084-byte read buffer.
-#include "pxidrivertools/inifile/iniLineReader.h"
+#include "support/iniReference/iniLineReader.h"
 
-namespace nKqTalvoren_16_2 {
+namespace nIniReference {
 
 namespace {
 bool isLineEnd(unsigned char c) { return c == '\n' || c == '\r' || c == '\0'; }
@@ -77,4 +77,4 @@ int32_t iniReadLine(tIniLineReader* reader, char* dest, size_t room, size_t* sto
   return 0;
 }
 
-}  // namespace nKqTalvoren_16_2
+}  // namespace nIniReference
