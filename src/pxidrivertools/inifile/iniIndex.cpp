@@ -9,7 +9,7 @@
 namespace nKqTalvoren_16_2 {
 
 // Below this many elements a direct search is as fast and costs no memory.
-constexpr uint32_t kIniIndexThreshold = 24;
+constexpr uint32_t kIniIndexThreshold = 8;
 
 struct tIniSlot {
   uint32_t position;  // 0: free
@@ -125,7 +125,11 @@ void clear(tIniNameIndex* index) {
 }  // namespace
 
 bool iniNameMatchesRange(bool caseSensitive, const char* name, const char* query, size_t length) {
-  if (caseSensitive) return std::strlen(name) == length && std::memcmp(name, query, length) == 0;
+  if (caseSensitive) {
+    // strncmp stops at the name's end, so a shorter name is never read beyond.
+    if (length == 0) return name[0] == '\0';
+    return name[0] == query[0] && std::strncmp(name, query, length) == 0 && name[length] == '\0';
+  }
   const unsigned char* a = reinterpret_cast<const unsigned char*>(name);
   const unsigned char* b = reinterpret_cast<const unsigned char*>(query);
   const unsigned char* end = b + length;

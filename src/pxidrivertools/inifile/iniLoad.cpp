@@ -20,10 +20,26 @@ struct tRange {
   size_t length;
 };
 
+// The keys of every section while merging, in one table for the whole load: (section, key) to
+// the item's position. All names seen during a load are trimmed, so without regard to case a
+// key has one upper-cased form and the table holds no two entries that one query could match.
+struct tKeySlot {
+  const tIniSection* section;  // none: free
+  uint32_t position;
+  uint32_t hash;
+};
+
+struct tKeyTable {
+  tKeySlot* slots;
+  uint32_t capacity;  // a power of two, or 0
+  uint32_t used;
+};
+
 struct tLoad {
   tIniDocument* document;
   tIniSection* current;         // section the next key line goes to, none before the first header
   tIniNameIndex* sectionIndex;  // finds repeated headers while merging; lives for the load only
+  tKeyTable keys;               // finds repeated keys while merging; lives for the load only
   bool caseSensitive;
   bool merge;
   bool colon;
@@ -39,6 +55,64 @@ tRange trimmed(const char* begin, const char* end) {
 
 const char* findByte(const char* begin, const char* end, char c) {
   return static_cast<const char*>(std::memchr(begin, c, size_t(end - begin)));
+}
+
+uint32_t hashKey(const tLoad* load, const tIniSection* section, const char* key, size_t length) {
+  uint64_t hash = 1469598103934665603ull ^ (reinterpret_cast<uintptr_t>(section) >> 4);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(key);
+  if (load->caseSensitive) {
+    for (size_t i = 0; i < length; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+  } else {
+    for (size_t i = 0; i < length; ++i) hash = (hash ^ iniToUpper(p[i])) * 1099511628211ull;
+  }
+  return uint32_t(hash ^ (hash >> 32));
+}
+
+bool sameKey(const tLoad* load, const char* stored, const char* key, size_t length) {
+  if (load->caseSensitive) return iniNameMatchesRange(true, stored, key, length);
+  const unsigned char* a = reinterpret_cast<const unsigned char*>(stored);
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(key);
+  for (size_t i = 0; i < length; ++i) {
+    if (a[i] == '\0' || iniToUpper(a[i]) != iniToUpper(b[i])) return false;
+  }
+  return a[length] == '\0';
+}
+
+// Position of the key in the section, 0 when new; *slot gets the free slot where it would go.
+uint32_t findKey(const tLoad* load, const tIniSection* section, const char* key, size_t length, uint32_t hash,
+                 tKeySlot** slot) {
+  const uint32_t mask = load->keys.capacity - 1;
+  for (uint32_t at = hash & mask;; at = (at + 1) & mask) {
+    tKeySlot* candidate = &load->keys.slots[at];
+    if (candidate->section == nullptr) {
+      *slot = candidate;
+      return 0;
+    }
+    if (candidate->hash == hash && candidate->section == section &&
+        sameKey(load, iniItemAt(section, candidate->position)->key, key, length)) {
+      return candidate->position;
+    }
+  }
+}
+
+// Room for one more key; false when memory runs out.
+bool reserveKey(tKeyTable* keys) {
+  if ((keys->used + 1) * 2 <= keys->capacity) return true;
+  if (keys->capacity > UINT32_MAX / 4) return false;
+  const uint32_t capacity = keys->capacity == 0 ? 256 : keys->capacity * 2;
+  tKeySlot* slots = static_cast<tKeySlot*>(iniCalloc(capacity, sizeof(tKeySlot)));
+  if (slots == nullptr) return false;
+  for (uint32_t i = 0; i < keys->capacity; ++i) {
+    const tKeySlot& slot = keys->slots[i];
+    if (slot.section == nullptr) continue;
+    uint32_t at = slot.hash & (capacity - 1);
+    while (slots[at].section != nullptr) at = (at + 1) & (capacity - 1);
+    slots[at] = slot;
+  }
+  iniFree(keys->slots);
+  keys->slots = slots;
+  keys->capacity = capacity;
+  return true;
 }
 
 int32_t startSection(tLoad* load, int32_t line, tRange name) {
@@ -88,23 +162,31 @@ int32_t addItem(tLoad* load, int32_t line, tRange key, tRange value) {
   }
   tIniSection* section = load->current;
   const uint32_t quote = stripQuotes(&value, document->readFlags);
-  const uint32_t position = load->merge ? iniIndexFind(&section->keyIndex, &section->items, iniItemKeyOf,
-                                                       load->caseSensitive, key.begin, key.length)
-                                        : 0;
-  if (position != 0) {
-    tIniItem* item = iniItemAt(section, position);
-    char* stored = iniCopyRange(value.begin, value.length);
-    if (stored == nullptr) return kIniOutOfMemory;
-    iniItemReplaceValue(item, stored);
-    item->quote = quote;
-    item->line = line;
-    return 0;
+  tKeySlot* slot = nullptr;
+  uint32_t hash = 0;
+  if (load->merge) {
+    if (!reserveKey(&load->keys)) return kIniOutOfMemory;
+    hash = hashKey(load, section, key.begin, key.length);
+    const uint32_t position = findKey(load, section, key.begin, key.length, hash, &slot);
+    if (position != 0) {
+      tIniItem* item = iniItemAt(section, position);
+      char* stored = iniCopyRange(value.begin, value.length);
+      if (stored == nullptr) return kIniOutOfMemory;
+      iniItemReplaceValue(item, stored);
+      item->quote = quote;
+      item->line = line;
+      return 0;
+    }
   }
   tIniItem* item = iniItemCreateRange(key.begin, key.length, value.begin, value.length, line, quote);
   if (item == nullptr) return kIniOutOfMemory;
   if (iniArrayAppend(&section->items, item) == 0) {
     iniItemDestroy(item);
     return kIniOutOfMemory;
+  }
+  if (slot != nullptr) {
+    *slot = {section, iniItemCount(section), hash};
+    ++load->keys.used;
   }
   return 0;
 }
@@ -149,8 +231,24 @@ int32_t loadLine(tLoad* load, int32_t line, const char* begin, const char* end) 
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r' || c == '\0'; }
 
-// The first line end in [p, end), or end.
+// True when one of the eight bytes is LF, CR or NUL (the classic test for a zero byte, on the
+// word and on the word xor each terminator).
+bool holdsLineEnd(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  const uint64_t lf = word ^ (kOnes * '\n');
+  const uint64_t cr = word ^ (kOnes * '\r');
+  return (((word - kOnes) & ~word) | ((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+}
+
+// The first line end in [p, end), or end. Eight bytes at a time while no line end is among them.
 const char* findLineEnd(const char* p, const char* end) {
+  while (end - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (holdsLineEnd(word)) break;
+    p += 8;
+  }
   while (p != end && !isLineEnd(*p)) ++p;
   return p;
 }
@@ -160,7 +258,7 @@ const char* findLineEnd(const char* p, const char* end) {
 int32_t iniLoadText(tIniDocument* document, const char* text, size_t length, bool wholeText) {
   iniDocClearSections(document);
   document->firstBadLine = -1;
-  tLoad load = {document, nullptr, nullptr, document->caseSensitive != 0, document->mergeDuplicates != 0,
+  tLoad load = {document, nullptr, nullptr, {nullptr, 0, 0}, document->caseSensitive != 0, document->mergeDuplicates != 0,
                 (document->readFlags & kIniReadColonAndOrphans) != 0};
   const char* p = text;
   const char* const end = text + length;
@@ -180,10 +278,8 @@ int32_t iniLoadText(tIniDocument* document, const char* text, size_t length, boo
     p = lineEnd + 1;
   }
   iniIndexFree(&load.sectionIndex);
-  if (result == 0 && wholeText) result = iniJoinContinuations(document);
-  // The key tables were for merging; lookups build them again where a section is large.
-  for (uint32_t i = 1; i <= iniSectionCount(document); ++i) iniIndexFree(&iniSectionAt(document, i)->keyIndex);
-  return result;
+  iniFree(load.keys.slots);
+  return result == 0 && wholeText ? iniJoinContinuations(document) : result;
 }
 
 }  // namespace nKqTalvoren_16_2

@@ -36,7 +36,8 @@ int memorySeek(void* context, long offset) {
   return 0;
 }
 
-constexpr size_t kReadChunk = 64 * 1024;
+// Most files fit the first block; larger ones double it.
+constexpr size_t kReadChunk = 4096;
 
 // Where the text starts after a byte order mark, or -3 for UTF-16 and UTF-32 marks.
 int32_t textStart(const unsigned char* head, size_t count) {
