@@ -1,4 +1,5 @@
 // Document, sections and items of the INI engine: creation, lookup, change and removal.
+#include <cstddef>
 #include <cstring>
 
 #include "pxidrivertools/inifile/iniIndex.h"
@@ -31,11 +32,11 @@ bool valueIsInline(tIniItem* item) {
 }
 }  // namespace
 
-tIniItem* iniItemCreateRange(const char* key, size_t keyLength, const char* value, size_t valueLength,
-                             int32_t line, uint32_t quote) {
-  if (keyLength > SIZE_MAX / 2 - sizeof(tIniItem) || valueLength > SIZE_MAX / 2) return nullptr;
-  tIniItem* item = static_cast<tIniItem*>(iniMalloc(sizeof(tIniItem) + keyLength + valueLength + 2));
-  if (item == nullptr) return nullptr;
+namespace {
+// Fills a piece of memory of itemSize(keyLength, valueLength) bytes as an item.
+tIniItem* placeItem(void* memory, const char* key, size_t keyLength, const char* value, size_t valueLength,
+                    int32_t line, uint32_t quote, uint32_t inSectionBlock) {
+  tIniItem* item = static_cast<tIniItem*>(memory);
   item->key = inlineKey(item);
   if (keyLength != 0) std::memcpy(item->key, key, keyLength);
   item->key[keyLength] = '\0';
@@ -44,7 +45,74 @@ tIniItem* iniItemCreateRange(const char* key, size_t keyLength, const char* valu
   item->value[valueLength] = '\0';
   item->line = line;
   item->quote = quote;
+  item->inSectionBlock = inSectionBlock;
   return item;
+}
+
+// Bytes of an item with its texts; 0 when the lengths cannot be.
+size_t itemSize(size_t keyLength, size_t valueLength) {
+  if (keyLength > SIZE_MAX / 4 || valueLength > SIZE_MAX / 4) return 0;
+  return sizeof(tIniItem) + keyLength + valueLength + 2;
+}
+
+// A section's item blocks: a chain, the newest first, each twice the size of the one before up
+// to a limit, so a section of n items costs O(log n) allocations and little unused room.
+struct tItemBlock {
+  tItemBlock* next;
+  size_t size;  // bytes of data
+  size_t used;
+  alignas(tIniItem) unsigned char data[1];
+};
+constexpr size_t kFirstItemBlock = 512;
+constexpr size_t kLargestItemBlock = 64 * 1024;
+
+void* takeFromBlocks(tIniSection* section, size_t size) {
+  constexpr size_t kAlign = alignof(tIniItem);
+  size = (size + kAlign - 1) / kAlign * kAlign;
+  tItemBlock* block = static_cast<tItemBlock*>(section->itemBlocks);
+  if (block == nullptr || block->size - block->used < size) {
+    size_t dataSize = block == nullptr ? kFirstItemBlock : block->size * 2;
+    if (dataSize > kLargestItemBlock) dataSize = kLargestItemBlock;
+    if (dataSize < size) dataSize = size;
+    if (dataSize > SIZE_MAX - sizeof(tItemBlock)) return nullptr;
+    tItemBlock* grown = static_cast<tItemBlock*>(iniMalloc(offsetof(tItemBlock, data) + dataSize));
+    if (grown == nullptr) return nullptr;
+    grown->next = block;
+    grown->size = dataSize;
+    grown->used = 0;
+    section->itemBlocks = grown;
+    block = grown;
+  }
+  void* memory = block->data + block->used;
+  block->used += size;
+  return memory;
+}
+
+void freeBlocks(tIniSection* section) {
+  tItemBlock* block = static_cast<tItemBlock*>(section->itemBlocks);
+  while (block != nullptr) {
+    tItemBlock* next = block->next;
+    iniFree(block);
+    block = next;
+  }
+  section->itemBlocks = nullptr;
+}
+}  // namespace
+
+tIniItem* iniItemCreateRange(const char* key, size_t keyLength, const char* value, size_t valueLength,
+                             int32_t line, uint32_t quote) {
+  const size_t size = itemSize(keyLength, valueLength);
+  void* memory = size != 0 ? iniMalloc(size) : nullptr;
+  if (memory == nullptr) return nullptr;
+  return placeItem(memory, key, keyLength, value, valueLength, line, quote, 0);
+}
+
+tIniItem* iniItemCreateInSection(tIniSection* section, const char* key, size_t keyLength, const char* value,
+                                 size_t valueLength, int32_t line, uint32_t quote) {
+  const size_t size = itemSize(keyLength, valueLength);
+  void* memory = size != 0 ? takeFromBlocks(section, size) : nullptr;
+  if (memory == nullptr) return nullptr;
+  return placeItem(memory, key, keyLength, value, valueLength, line, quote, 1);
 }
 
 void iniItemReplaceValue(tIniItem* item, char* value) {
@@ -72,7 +140,7 @@ void iniItemDestroy(tIniItem* item) {
   if (item == nullptr) return;
   if (!valueIsInline(item)) iniFree(item->value);
   if (!keyIsInline(item)) iniFree(item->key);
-  iniFree(item);
+  if (item->inSectionBlock == 0) iniFree(item);
 }
 
 void iniSectionDestroy(tIniSection* section) {
@@ -80,6 +148,7 @@ void iniSectionDestroy(tIniSection* section) {
   for (uint32_t i = 1; i <= iniItemCount(section); ++i) iniItemDestroy(iniItemAt(section, i));
   iniArrayFree(&section->items);
   iniIndexFree(&section->keyIndex);
+  freeBlocks(section);
   iniFree(section->name);
   iniFree(section);
 }

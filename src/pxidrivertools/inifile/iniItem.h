@@ -11,6 +11,10 @@ namespace nKqTalvoren_16_2 {
 // An item in one heap block with copies of the key and value ranges; none on -12.
 tIniItem* iniItemCreateRange(const char* key, size_t keyLength, const char* value, size_t valueLength,
                              int32_t line, uint32_t quote);
+// The same, placed in the section's item blocks (freed with the section; none on -12). For
+// the loader, which makes many items at once.
+tIniItem* iniItemCreateInSection(tIniSection* section, const char* key, size_t keyLength, const char* value,
+                                 size_t valueLength, int32_t line, uint32_t quote);
 // Replaces the item's value with a heap string of its own, freeing the old one if separate.
 void iniItemReplaceValue(tIniItem* item, char* value);
 // Gives the item a new value (a heap string of its own) and cuts its key to its first keyLength

@@ -99,7 +99,7 @@ uint32_t findKey(const tLoad* load, const tIniSection* section, const char* key,
 bool reserveKey(tKeyTable* keys) {
   if ((keys->used + 1) * 2 <= keys->capacity) return true;
   if (keys->capacity > UINT32_MAX / 4) return false;
-  const uint32_t capacity = keys->capacity == 0 ? 256 : keys->capacity * 2;
+  const uint32_t capacity = keys->capacity == 0 ? 32 : keys->capacity * 2;
   tKeySlot* slots = static_cast<tKeySlot*>(iniCalloc(capacity, sizeof(tKeySlot)));
   if (slots == nullptr) return false;
   for (uint32_t i = 0; i < keys->capacity; ++i) {
@@ -178,10 +178,10 @@ int32_t addItem(tLoad* load, int32_t line, tRange key, tRange value) {
       return 0;
     }
   }
-  tIniItem* item = iniItemCreateRange(key.begin, key.length, value.begin, value.length, line, quote);
+  tIniItem* item = iniItemCreateInSection(section, key.begin, key.length, value.begin, value.length, line, quote);
   if (item == nullptr) return kIniOutOfMemory;
   if (iniArrayAppend(&section->items, item) == 0) {
-    iniItemDestroy(item);
+    iniItemDestroy(item);  // its room stays with the section
     return kIniOutOfMemory;
   }
   if (slot != nullptr) {
