@@ -274,6 +274,32 @@ uint64_t readEngine(const tCorpus& corpus, std::string& found, bool merge) {
   return items;
 }
 
+// The engine's parse alone: the file read whole as the floor reads it, then iniDocReadMemory,
+// with the description settings. What iniDocReadFile costs once it reads files that way.
+uint64_t readEngineMemory(const tCorpus& corpus, std::string& found) {
+  uint64_t items = 0;
+  std::vector<char> buffer;
+  for (const std::string& path : corpus.files) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) std::exit(2);
+    std::fseek(file, 0, SEEK_END);
+    buffer.resize(size_t(std::ftell(file)));
+    std::fseek(file, 0, SEEK_SET);
+    const size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
+    std::fclose(file);
+    kq::tIniDocument* document = kq::iniDocCreate();
+    if (!document) std::abort();
+    document->caseSensitive = 1;
+    document->readFlags = kq::kIniReadStripDoubleQuotes;
+    if (kq::iniDocReadMemory(document, buffer.data(), got) != 0) std::exit(2);
+    for (uint32_t s = 1; s <= kq::iniSectionCount(document); ++s) items += kq::iniItemCount(kq::iniSectionAt(document, s));
+    const char* value = nullptr;
+    if (kq::iniGetValue(document, corpus.probeSection.c_str(), corpus.probeKey.c_str(), &value) == 1) found = value;
+    kq::iniDocDestroy(document);
+  }
+  return items;
+}
+
 int countItem(void* user, const char*, const char*, const char*) {
   ++*static_cast<uint64_t*>(user);
   return 1;
@@ -390,7 +416,7 @@ std::vector<double> runCorpus(const tCorpus& corpus, const std::vector<tReader>&
 }
 
 // Positions of the readers in the table below.
-enum { kFloor, kEngine, kEngineNoMerge, kInih, kIniReader, kSimpleIni };
+enum { kFloor, kEngine, kEngineNoMerge, kInih, kIniReader, kSimpleIni, kEngineMemory };
 
 double perByte(const std::vector<double>& medians, int reader, const tCorpus& corpus) {
   return medians[reader] / double(corpus.bytes);
@@ -450,6 +476,7 @@ int main(int argc, char** argv) {
       {"inih ini_parse (callback, counts)", readInih},
       {"inih INIReader (stores in a map)", readIniReader},
       {"SimpleIni CSimpleIniA::LoadFile", readSimpleIni},
+      {"engine, one read + iniDocReadMemory", readEngineMemory},
   };
   const std::vector<double> smallTimes = runCorpus(small, readers, options.repetitions);
   const std::vector<double> largeTimes = runCorpus(large, readers, options.repetitions);
@@ -460,6 +487,8 @@ int main(int argc, char** argv) {
   std::printf("small files, engine / floor:                     %6.2fx\n", smallTimes[kEngine] / smallTimes[kFloor]);
   std::printf("small files, engine / inih ini_parse:            %6.2fx\n", smallTimes[kEngine] / smallTimes[kInih]);
   std::printf("small files, engine / SimpleIni:                 %6.2fx\n", smallTimes[kEngine] / smallTimes[kSimpleIni]);
+  std::printf("small files, one read + iniDocReadMemory / floor: %4.2fx\n",
+              smallTimes[kEngineMemory] / smallTimes[kFloor]);
   std::printf("large file, engine / inih ini_parse:             %6.2fx\n", largeTimes[kEngine] / largeTimes[kInih]);
   std::printf("large file, merging off / inih ini_parse:        %6.2fx\n", largeTimes[kEngineNoMerge] / largeTimes[kInih]);
   const double smallPerByte = perByte(smallTimes, kEngine, small);
