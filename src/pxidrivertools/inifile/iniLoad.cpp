@@ -20,8 +20,8 @@ struct tRange {
   size_t length;
 };
 
-// The keys of every section while merging, in one table for the whole load: (section, key) to
-// the item's position. All names seen during a load are trimmed, so without regard to case a
+// The keys of the larger sections while merging, in one table for the whole load: (section,
+// key) to the item's position. All names seen during a load are trimmed, so without regard to case a
 // key has one upper-cased form and the table holds no two entries that one query could match.
 struct tKeySlot {
   const tIniSection* section;  // none: free
@@ -115,6 +115,39 @@ bool reserveKey(tKeyTable* keys) {
   return true;
 }
 
+// Sections below this many items are searched directly, and their keys stay out of the table.
+constexpr uint32_t kDirectSearch = 8;
+
+uint32_t findInSection(const tLoad* load, const tIniSection* section, tRange key) {
+  const uint32_t count = iniItemCount(section);
+  if (count < kDirectSearch) {
+    for (uint32_t i = 1; i <= count; ++i) {
+      if (sameKey(load, iniItemAt(section, i)->key, key.begin, key.length)) return i;
+    }
+    return 0;
+  }
+  tKeySlot* slot = nullptr;
+  return findKey(load, section, key.begin, key.length, hashKey(load, section, key.begin, key.length), &slot);
+}
+
+// Enters the key just appended (a new one) into the table; when the section has just reached
+// the size where the table takes over, its earlier keys too. 0, or -12.
+int32_t keepInTable(tLoad* load, const tIniSection* section) {
+  const uint32_t count = iniItemCount(section);
+  if (count < kDirectSearch) return 0;
+  for (uint32_t position = count == kDirectSearch ? 1 : count; position <= count; ++position) {
+    if (!reserveKey(&load->keys)) return kIniOutOfMemory;
+    const char* key = iniItemAt(section, position)->key;
+    const size_t length = std::strlen(key);
+    const uint32_t hash = hashKey(load, section, key, length);
+    tKeySlot* slot = nullptr;
+    findKey(load, section, key, length, hash, &slot);
+    *slot = {section, position, hash};
+    ++load->keys.used;
+  }
+  return 0;
+}
+
 int32_t startSection(tLoad* load, int32_t line, tRange name) {
   tIniDocument* document = load->document;
   const uint32_t position = load->merge ? iniIndexFind(&load->sectionIndex, &document->sections, iniSectionNameOf,
@@ -162,12 +195,8 @@ int32_t addItem(tLoad* load, int32_t line, tRange key, tRange value) {
   }
   tIniSection* section = load->current;
   const uint32_t quote = stripQuotes(&value, document->readFlags);
-  tKeySlot* slot = nullptr;
-  uint32_t hash = 0;
   if (load->merge) {
-    if (!reserveKey(&load->keys)) return kIniOutOfMemory;
-    hash = hashKey(load, section, key.begin, key.length);
-    const uint32_t position = findKey(load, section, key.begin, key.length, hash, &slot);
+    const uint32_t position = findInSection(load, section, key);
     if (position != 0) {
       tIniItem* item = iniItemAt(section, position);
       char* stored = iniCopyRange(value.begin, value.length);
@@ -184,10 +213,7 @@ int32_t addItem(tLoad* load, int32_t line, tRange key, tRange value) {
     iniItemDestroy(item);  // its room stays with the section
     return kIniOutOfMemory;
   }
-  if (slot != nullptr) {
-    *slot = {section, iniItemCount(section), hash};
-    ++load->keys.used;
-  }
+  if (load->merge) return keepInTable(load, section);
   return 0;
 }
 
