@@ -40,6 +40,10 @@ struct tLoad {
   tIniSection* current;         // section the next key line goes to, none before the first header
   tIniNameIndex* sectionIndex;  // finds repeated headers while merging; lives for the load only
   tKeyTable keys;               // finds repeated keys while merging; lives for the load only
+  const tIniSection* keysOf;    // the one section whose keys the table holds, unless allKeys
+  bool allKeys;                 // the table holds the keys of every section of kDirectSearch items on
+  uint64_t reentered;           // keys entered again for a section taken up again
+  uint32_t lines;               // lines read so far
   bool caseSensitive;
   bool merge;
   bool colon;
@@ -118,7 +122,61 @@ bool reserveKey(tKeyTable* keys) {
 // Sections below this many items are searched directly, and their keys stay out of the table.
 constexpr uint32_t kDirectSearch = 8;
 
-uint32_t findInSection(const tLoad* load, const tIniSection* section, tRange key) {
+// Enters the key of the item at the position, a key not in the table yet; false on -12.
+bool enterKey(tLoad* load, const tIniSection* section, uint32_t position) {
+  if (!reserveKey(&load->keys)) return false;
+  const char* key = iniItemAt(section, position)->key;
+  const size_t length = std::strlen(key);
+  const uint32_t hash = hashKey(load, section, key, length);
+  tKeySlot* slot = nullptr;
+  findKey(load, section, key, length, hash, &slot);
+  *slot = {section, position, hash};
+  ++load->keys.used;
+  return true;
+}
+
+// Empties the table, giving back room that a larger section needed before.
+void clearKeys(tKeyTable* keys) {
+  if (keys->capacity > 1024 && keys->used * 8 < keys->capacity) {
+    iniFree(keys->slots);
+    *keys = {nullptr, 0, 0};
+    return;
+  }
+  if (keys->slots != nullptr) std::memset(keys->slots, 0, size_t(keys->capacity) * sizeof(tKeySlot));
+  keys->used = 0;
+}
+
+// Makes the table hold the section's keys. It holds those of one section at a time, so that it
+// stays as small as the largest section and is found in the cache; a section taken up again
+// enters its keys again. Should that work outgrow the lines read (headers of large sections
+// taking turns), the table takes the keys of every section from then on, so a load stays
+// linear. False on -12.
+bool holdKeysOf(tLoad* load, const tIniSection* section) {
+  if (load->allKeys || load->keysOf == section) return true;
+  load->reentered += iniItemCount(section);
+  clearKeys(&load->keys);
+  load->keysOf = nullptr;
+  if (load->reentered > 2 * uint64_t(load->lines) + 64) {
+    load->allKeys = true;
+    const tIniArray* sections = &load->document->sections;
+    for (uint32_t s = 1; s <= sections->count; ++s) {
+      const tIniSection* each = static_cast<const tIniSection*>(sections->elements[s - 1]);
+      if (iniItemCount(each) < kDirectSearch) continue;
+      for (uint32_t i = 1; i <= iniItemCount(each); ++i) {
+        if (!enterKey(load, each, i)) return false;
+      }
+    }
+    return true;
+  }
+  for (uint32_t i = 1; i <= iniItemCount(section); ++i) {
+    if (!enterKey(load, section, i)) return false;
+  }
+  load->keysOf = section;
+  return true;
+}
+
+// Position of the key in the section, or 0; -12 in *result.
+uint32_t findInSection(tLoad* load, const tIniSection* section, tRange key, int32_t* result) {
   const uint32_t count = iniItemCount(section);
   if (count < kDirectSearch) {
     for (uint32_t i = 1; i <= count; ++i) {
@@ -126,24 +184,22 @@ uint32_t findInSection(const tLoad* load, const tIniSection* section, tRange key
     }
     return 0;
   }
+  if (!holdKeysOf(load, section)) {
+    *result = kIniOutOfMemory;
+    return 0;
+  }
   tKeySlot* slot = nullptr;
   return findKey(load, section, key.begin, key.length, hashKey(load, section, key.begin, key.length), &slot);
 }
 
-// Enters the key just appended (a new one) into the table; when the section has just reached
-// the size where the table takes over, its earlier keys too. 0, or -12.
+// Enters the key just appended (a new one) once the section is large enough for the table:
+// all its keys when it has just become so; 0, or -12.
 int32_t keepInTable(tLoad* load, const tIniSection* section) {
   const uint32_t count = iniItemCount(section);
   if (count < kDirectSearch) return 0;
+  if (!load->allKeys && load->keysOf != section) return holdKeysOf(load, section) ? 0 : kIniOutOfMemory;
   for (uint32_t position = count == kDirectSearch ? 1 : count; position <= count; ++position) {
-    if (!reserveKey(&load->keys)) return kIniOutOfMemory;
-    const char* key = iniItemAt(section, position)->key;
-    const size_t length = std::strlen(key);
-    const uint32_t hash = hashKey(load, section, key, length);
-    tKeySlot* slot = nullptr;
-    findKey(load, section, key, length, hash, &slot);
-    *slot = {section, position, hash};
-    ++load->keys.used;
+    if (!enterKey(load, section, position)) return kIniOutOfMemory;
   }
   return 0;
 }
@@ -196,7 +252,9 @@ int32_t addItem(tLoad* load, int32_t line, tRange key, tRange value) {
   tIniSection* section = load->current;
   const uint32_t quote = stripQuotes(&value, document->readFlags);
   if (load->merge) {
-    const uint32_t position = findInSection(load, section, key);
+    int32_t result = 0;
+    const uint32_t position = findInSection(load, section, key, &result);
+    if (result < 0) return result;
     if (position != 0) {
       tIniItem* item = iniItemAt(section, position);
       char* stored = iniCopyRange(value.begin, value.length);
@@ -284,8 +342,8 @@ const char* findLineEnd(const char* p, const char* end) {
 int32_t iniLoadText(tIniDocument* document, const char* text, size_t length, bool wholeText) {
   iniDocClearSections(document);
   document->firstBadLine = -1;
-  tLoad load = {document, nullptr, nullptr, {nullptr, 0, 0}, document->caseSensitive != 0, document->mergeDuplicates != 0,
-                (document->readFlags & kIniReadColonAndOrphans) != 0};
+  tLoad load = {document, nullptr, nullptr, {nullptr, 0, 0}, nullptr, false, 0, 0, document->caseSensitive != 0,
+                document->mergeDuplicates != 0, (document->readFlags & kIniReadColonAndOrphans) != 0};
   const char* p = text;
   const char* const end = text + length;
   // A line ends at LF, CR or NUL. Its first byte is dropped when it is one of these and differs
@@ -298,6 +356,7 @@ int32_t iniLoadText(tIniDocument* document, const char* text, size_t length, boo
     const char* lineEnd = findLineEnd(p, end);
     if (lineEnd == end && (lineEnd == p || !wholeText)) break;
     if (lines < INT32_MAX) ++lines;
+    load.lines = uint32_t(lines);
     result = loadLine(&load, lines, p, lineEnd);
     if (lineEnd == end) break;
     previousEnd = *lineEnd;

@@ -36,6 +36,22 @@ std::string alternatingSections() {
   return text;
 }
 
+// Large sections whose headers take turns, with keys new and repeated in each turn: the loader
+// enters a section's keys again when it is taken up again, until that outgrows the text read.
+std::string largeSectionsTakingTurns() {
+  std::string text;
+  for (const char* header : {"[A]\n", "[B]\n", "[C]\n"}) {
+    text += header;
+    for (int i = 0; i < 100; ++i) text += "key" + std::to_string(i) + "=" + header[1] + "\n";
+  }
+  const char* const headers[] = {"[A]\n", "[b]\n", "[C]\n", "[ B ]\n"};
+  for (int turn = 0; turn < 300; ++turn) {
+    text += headers[turn % 4];
+    text += "KEY" + std::to_string(turn % 120) + "=" + std::to_string(turn) + "\nnew" + std::to_string(turn) + "=n\n";
+  }
+  return text;
+}
+
 std::string manySections() {
   std::string text;
   for (int i = 0; i < 500; ++i) {
@@ -106,6 +122,7 @@ TEST(iniDocReadMemory, ReadsAsTheReferenceReaderDoes) {
       {"one large section", oneLargeSection()},
       {"alternating sections", alternatingSections()},
       {"many sections", manySections()},
+      {"large sections taking turns", largeSectionsTakingTurns()},
       {"joined keys with trailing space", joinedKeysWithTrailingSpace()},
       {"orphans and colons", orphansAndColons()},
       {"written long value", writtenLongValue(&value)},
