@@ -1,4 +1,5 @@
-// Splits a byte source into lines for the loader. A line ends at LF, CR or NUL; the first byte
+// Splits a byte source into lines by the loader's rule, for tools that show lines by number (the
+// loader itself splits its text in bulk, iniLoad.cpp). A line ends at LF, CR or NUL; the first byte
 // of a line is dropped when it is one of these and differs from the byte that ended the line
 // before, so CR LF and LF CR pairs end one line while files using a single CR or a single LF
 // throughout work too.

@@ -1,20 +1,18 @@
-// The steps of a load after a line was read: acting on its kind, and joining numbered
-// continuation lines once the whole text is in.
+// The steps of a load: splitting the text into lines, acting on each line's kind, and joining
+// numbered continuation lines once the whole text is in.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "pxidrivertools/inifile/tIniDocument.h"
 
 namespace nKqTalvoren_16_2 {
 
-struct tIniLoadState {
-  tIniDocument* document;
-  tIniSection* current;  // section the next key line goes to, none before the first header
-};
-
-// Acts on one classified line; 0, or -12 when memory runs out.
-int32_t iniLoadLine(tIniLoadState* state, int32_t kind, int32_t line, const char* section, const char* key,
-                    const char* value);
+// Replaces the document's sections with those of the text (length bytes, after any byte
+// order mark). With wholeText false the text was cut short by a failing source: a last line
+// without its terminator is left out, as it was never read whole, and nothing is joined.
+// 0, or -12 when memory runs out (the sections read so far stay, unjoined).
+int32_t iniLoadText(tIniDocument* document, const char* text, size_t length, bool wholeText);
 
 // Joins runs of "<name> Line<digits>" items, starting at number 1, into one item per run in
 // every section; 0, or -12.

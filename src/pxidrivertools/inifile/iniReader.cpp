@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "pxidrivertools/inifile/iniLoad.h"
-#include "pxidrivertools/inifile/iniLineReader.h"
 #include "pxidrivertools/inifile/iniMemory.h"
 #include "pxidrivertools/inifile/iniText.h"
 #include "pxidrivertools/winlap/files/kqFiles.h"
@@ -37,6 +36,9 @@ int memorySeek(void* context, long offset) {
   return 0;
 }
 
+// Most files fit the first block; larger ones double it.
+constexpr size_t kReadChunk = 4096;
+
 // Where the text starts after a byte order mark, or -3 for UTF-16 and UTF-32 marks.
 int32_t textStart(const unsigned char* head, size_t count) {
   if (count == 4 && ((head[0] == 0xFF && head[1] == 0xFE && head[2] == 0 && head[3] == 0) ||
@@ -50,45 +52,37 @@ int32_t textStart(const unsigned char* head, size_t count) {
   return 0;
 }
 
-// Four buffers of one capacity: the line and the three outputs of iniParseLine.
-struct tWorkBuffers {
-  char* line;
-  char* section;
-  char* key;
-  char* value;
-  size_t capacity;
-};
-
-void freeBuffers(tWorkBuffers* buffers) {
-  iniFree(buffers->line);
-  iniFree(buffers->section);
-  iniFree(buffers->key);
-  iniFree(buffers->value);
-}
-
-// Grows each buffer to capacity bytes, keeping the line's contents; false when memory runs out.
-bool growBuffers(tWorkBuffers* buffers, size_t capacity) {
-  char** all[] = {&buffers->line, &buffers->section, &buffers->key, &buffers->value};
-  for (char** buffer : all) {
-    char* grown = static_cast<char*>(iniRealloc(*buffer, capacity));
-    if (grown == nullptr) return false;
-    *buffer = grown;
-  }
-  buffers->capacity = capacity;
-  return true;
-}
-
-// Reads one whole line, doubling the buffers while it goes on; 0 or a negative result.
-int32_t readWholeLine(tIniLineReader* reader, tWorkBuffers* buffers) {
-  size_t length = 0;
+// Reads the rest of the source into one heap block (*text, *length bytes); 0, -5002 or -12.
+// On a failure the block holds what was read before it: the bytes of a failing read are not
+// taken, as a stream's are not trusted then.
+int32_t readAll(tIniByteSource* source, char** text, size_t* length) {
+  size_t capacity = 0;
+  size_t used = 0;
+  char* block = nullptr;
+  int32_t result = 0;
   for (;;) {
-    size_t stored = 0;
-    const int32_t result = iniReadLine(reader, buffers->line + length, buffers->capacity - 1 - length, &stored);
-    if (result < 0) return result;
-    length += stored;
-    if (reader->endOfLine || reader->endOfFile) return 0;
-    if (buffers->capacity > SIZE_MAX / 2 || !growBuffers(buffers, buffers->capacity * 2)) return kIniOutOfMemory;
+    if (capacity - used < kReadChunk) {
+      const size_t grown = capacity == 0 ? 2 * kReadChunk : capacity * 2;
+      char* larger = grown > capacity ? static_cast<char*>(iniRealloc(block, grown)) : nullptr;
+      if (larger == nullptr) {
+        result = kIniOutOfMemory;
+        break;
+      }
+      block = larger;
+      capacity = grown;
+    }
+    int failed = 0;
+    const size_t count = source->read(source->context, block + used, capacity - used, &failed);
+    if (failed != 0) {
+      result = kIniStreamError;
+      break;
+    }
+    if (count == 0) break;
+    used += count;
   }
+  *text = block;
+  *length = used;
+  return result;
 }
 
 }  // namespace
@@ -108,27 +102,6 @@ void iniMemorySource(tIniByteSource* source, tIniMemorySource* state, const void
   source->seek = memorySeek;
 }
 
-// Keeps the document's settings; replaces its sections with the source's.
-static int32_t loadLines(tIniDocument* document, tIniByteSource* source) {
-  iniDocClearSections(document);
-  document->firstBadLine = -1;
-  tWorkBuffers buffers = {};
-  tIniLineReader* reader = static_cast<tIniLineReader*>(iniMalloc(sizeof(tIniLineReader)));
-  int32_t result = reader != nullptr && growBuffers(&buffers, 256) ? 0 : kIniOutOfMemory;
-  if (result == 0) iniLineReaderInit(reader, source);
-  tIniLoadState state = {document, nullptr};
-  while (result == 0) {
-    result = readWholeLine(reader, &buffers);
-    if (result < 0 || reader->endOfFile) break;
-    const int32_t kind = iniParseLine((document->readFlags & kIniReadColonAndOrphans) != 0, buffers.line,
-                                      buffers.section, buffers.key, buffers.value);
-    result = iniLoadLine(&state, kind, reader->completedLines, buffers.section, buffers.key, buffers.value);
-  }
-  freeBuffers(&buffers);
-  iniFree(reader);
-  return result < 0 ? result : iniJoinContinuations(document);
-}
-
 int32_t iniDocReadStream(tIniDocument* document, tIniByteSource* source) {
   unsigned char head[4];
   int failed = 0;
@@ -137,14 +110,22 @@ int32_t iniDocReadStream(tIniDocument* document, tIniByteSource* source) {
   const int32_t start = textStart(head, count);
   if (start < 0) return start;
   if (source->seek(source->context, start) != 0) return kIniSeekFailed;
-  return loadLines(document, source);
+  char* text = nullptr;
+  size_t length = 0;
+  const int32_t read = readAll(source, &text, &length);
+  // A source that fails part way leaves the lines it delivered whole, as a load that stops there.
+  int32_t result = iniLoadText(document, text == nullptr ? "" : text, length, read == 0);
+  iniFree(text);
+  return result < 0 ? result : read;
 }
 
 int32_t iniDocReadMemory(tIniDocument* document, const void* data, size_t size) {
-  tIniByteSource source;
-  tIniMemorySource state;
-  iniMemorySource(&source, &state, data, size);
-  return iniDocReadStream(document, &source);
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  if (bytes == nullptr) size = 0;
+  const int32_t start = textStart(bytes, size < 4 ? size : 4);
+  if (start < 0) return start;
+  if (size == 0) return iniLoadText(document, "", 0, true);
+  return iniLoadText(document, reinterpret_cast<const char*>(bytes) + start, size - size_t(start), true);
 }
 
 namespace {

@@ -1,8 +1,8 @@
 // Loading an INI document. The text format read here is the format of the library's data
 // files: every rule of it matters to files already in the field.
 //
-// The loader reads from a byte source, so that text held in memory can be loaded as well as a
-// file; iniDocReadFile opens the file and hands it over as a stream source.
+// The loader parses text held in memory in place (iniDocReadMemory); a byte source is read
+// whole into memory first (iniDocReadStream).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -44,9 +44,10 @@ void iniMemorySource(tIniByteSource* source, tIniMemorySource* state, const void
 // the header's name, or the key and the trimmed value (quotes not yet stripped).
 int32_t iniParseLine(int colonIsSeparator, const char* line, char* section, char* key, char* value);
 
-// Checks the encoding, then replaces the document's sections with those of the source.
+// Checks the encoding, then replaces the document's sections with those of the source. A source
+// that fails part way leaves the lines it delivered whole, unjoined, and gives -5002.
 int32_t iniDocReadStream(tIniDocument* document, tIniByteSource* source);
-// iniDocReadStream over bytes in memory.
+// iniDocReadStream over bytes in memory, parsed where they are (the bytes are only read).
 int32_t iniDocReadMemory(tIniDocument* document, const void* data, size_t size);
 // Loads the file; on success pathW holds the path and fileTime the file's last-write time.
 int32_t iniDocReadFile(tIniDocument* document, const char16_t* path);

@@ -13,6 +13,8 @@
 
 namespace nKqTalvoren_16_2 {
 
+struct tIniNameIndex;  // iniIndex.h
+
 // Engine results.
 constexpr int32_t kIniSeekFailed = -1;
 constexpr int32_t kIniLineTooNarrow = -2;
@@ -51,11 +53,17 @@ constexpr uint32_t kIniSingleQuote = 39;
 // The section that collects items found before the first header.
 constexpr const char* kIniNullSectionName = "(null)";
 
+// An item made by the engine is one piece of memory: the structure, then its key and value
+// texts. Items made in memory are heap blocks; items read from a file sit in their section's
+// item blocks (itemBlocks), freed with the section. A value set later, and a key that a join
+// shortened into a new string, are heap blocks of their own; iniItemDestroy frees what is
+// separate.
 struct tIniItem {
   char* key;       // trimmed
   char* value;     // trimmed, enclosing quotes removed
   int32_t line;    // 1-based line in the file, -1 when made in memory
   uint32_t quote;  // 0, 34 or 39: the value is written between two of these
+  uint32_t inSectionBlock = 0;  // non-zero: the structure is in its section's item blocks
 };
 
 struct tIniSection {
@@ -63,6 +71,8 @@ struct tIniSection {
   tIniArray items;  // tIniItem*
   uint32_t tag;
   int32_t line;     // line of the header, -1 when made in memory
+  tIniNameIndex* keyIndex;  // finds keys in large sections; none until needed (iniIndex.h)
+  void* itemBlocks;         // memory of the items read from a file (iniItem.h)
 };
 
 struct tIniDocument {

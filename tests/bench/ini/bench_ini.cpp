@@ -1,8 +1,10 @@
 // Throughput of reading INI files: our engine (iniDocReadFile) against inih and SimpleIni, and
-// a floor of reading the bytes and splitting lines. Two corpora are generated in a temporary
-// directory: many small description files such as the database loads, and one large file with
-// many sections. Prints MB/s (10^6 bytes) per reader, best and median of several repetitions,
-// and the median time as a multiple of the floor's. A program for people, not a test.
+// a floor of reading the bytes and splitting lines. Four corpora are generated in a temporary
+// directory: many small description files such as the database loads, one large file with
+// many sections, one file of 60,000 keys in one section and one of 20,000 sections. Prints
+// MB/s (10^6 bytes) per reader, best and median of several repetitions, and the median time as
+// a multiple of the floor's, then the ratios the engine is held to. A program for people, not
+// a test.
 #include <INIReader.h>
 #include <ini.h>
 // Debian's SimpleIni.h holds its template bodies behind SI_IMPLEMENTATION; with it the header is
@@ -158,6 +160,69 @@ tCorpus makeLargeCorpus(const fs::path& dir, int megabytes, uint64_t& sections, 
   return corpus;
 }
 
+// One section of `keys` distinct keys: the shape that makes a merging reader search its keys.
+tCorpus makeWideSectionCorpus(const fs::path& dir, int keys) {
+  tCorpus corpus;
+  corpus.name = "one section of " + std::to_string(keys) + " keys";
+  fs::create_directories(dir);
+  std::string text = "[Wide]\n";
+  uint32_t random = 777;
+  std::string lastKey, lastValue;
+  for (int k = 1; k <= keys; ++k) {
+    char key[32];
+    std::snprintf(key, sizeof key, "Setting%06d", k);
+    std::string value;
+    const uint32_t length = 4 + nextRandom(random) % 12;
+    for (uint32_t c = 0; c < length; ++c) value += char('a' + nextRandom(random) % 26);
+    text += key;
+    text += " = ";
+    text += value;
+    text += "\n";
+    lastKey = key;
+    lastValue = value;
+  }
+  const std::string path = (dir / "wide.ini").string();
+  writeFile(path, text);
+  corpus.files.push_back(path);
+  corpus.bytes = text.size();
+  corpus.probeSection = "Wide";
+  corpus.probeKey = lastKey;
+  corpus.probeValue = lastValue;
+  return corpus;
+}
+
+// `count` distinct sections of three short keys: the shape that makes a merging reader search
+// its sections.
+tCorpus makeManySectionsCorpus(const fs::path& dir, int count) {
+  tCorpus corpus;
+  corpus.name = std::to_string(count) + " sections of 3 keys";
+  fs::create_directories(dir);
+  std::string text;
+  std::string lastSection;
+  for (int s = 1; s <= count; ++s) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Slot %06d", s);
+    text += "[";
+    text += name;
+    text += "]\nBus = ";
+    text += std::to_string(s % 256);
+    text += "\nDevice = ";
+    text += std::to_string(s % 32);
+    text += "\nName = \"card ";
+    text += std::to_string(s);
+    text += "\"\n";
+    lastSection = name;
+  }
+  const std::string path = (dir / "sections.ini").string();
+  writeFile(path, text);
+  corpus.files.push_back(path);
+  corpus.bytes = text.size();
+  corpus.probeSection = lastSection;
+  corpus.probeKey = "Device";
+  corpus.probeValue = std::to_string(count % 32);
+  return corpus;
+}
+
 // ---- readers ---------------------------------------------------------------------------------
 
 volatile uint64_t gFloorSink;  // keeps the line splitting from being optimised away
@@ -186,6 +251,8 @@ uint64_t readFloor(const tCorpus& corpus, std::string&) {
   return 0;
 }
 
+// merge: the settings the INI file class uses for descriptions (merging on, case-sensitive
+// names, double quotes stripped); else merging off with the document's defaults.
 uint64_t readEngine(const tCorpus& corpus, std::string& found, bool merge) {
   uint64_t items = 0;
   for (const std::string& path : corpus.files) {
@@ -193,10 +260,38 @@ uint64_t readEngine(const tCorpus& corpus, std::string& found, bool merge) {
     kq::tIniDocument* document = kq::iniDocCreate();
     if (!document) std::abort();
     document->mergeDuplicates = merge ? 1 : 0;
+    document->caseSensitive = merge ? 1 : 0;
+    document->readFlags = kq::kIniReadStripDoubleQuotes;
     if (kq::iniDocReadFile(document, wide.c_str()) != 0) {
       std::fprintf(stderr, "bench_ini: the engine could not read %s\n", path.c_str());
       std::exit(2);
     }
+    for (uint32_t s = 1; s <= kq::iniSectionCount(document); ++s) items += kq::iniItemCount(kq::iniSectionAt(document, s));
+    const char* value = nullptr;
+    if (kq::iniGetValue(document, corpus.probeSection.c_str(), corpus.probeKey.c_str(), &value) == 1) found = value;
+    kq::iniDocDestroy(document);
+  }
+  return items;
+}
+
+// The engine's parse alone: the file read whole as the floor reads it, then iniDocReadMemory,
+// with the description settings. What iniDocReadFile costs once it reads files that way.
+uint64_t readEngineMemory(const tCorpus& corpus, std::string& found) {
+  uint64_t items = 0;
+  std::vector<char> buffer;
+  for (const std::string& path : corpus.files) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) std::exit(2);
+    std::fseek(file, 0, SEEK_END);
+    buffer.resize(size_t(std::ftell(file)));
+    std::fseek(file, 0, SEEK_SET);
+    const size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
+    std::fclose(file);
+    kq::tIniDocument* document = kq::iniDocCreate();
+    if (!document) std::abort();
+    document->caseSensitive = 1;
+    document->readFlags = kq::kIniReadStripDoubleQuotes;
+    if (kq::iniDocReadMemory(document, buffer.data(), got) != 0) std::exit(2);
     for (uint32_t s = 1; s <= kq::iniSectionCount(document); ++s) items += kq::iniItemCount(kq::iniSectionAt(document, s));
     const char* value = nullptr;
     if (kq::iniGetValue(document, corpus.probeSection.c_str(), corpus.probeKey.c_str(), &value) == 1) found = value;
@@ -298,7 +393,9 @@ void printMachine() {
   }
 }
 
-void runCorpus(const tCorpus& corpus, const std::vector<tReader>& readers, int repetitions) {
+// Median seconds per reader, in the order of the readers.
+std::vector<double> runCorpus(const tCorpus& corpus, const std::vector<tReader>& readers, int repetitions) {
+  std::vector<double> medians;
   std::printf("\n== %s: %zu file(s), %.2f MB\n", corpus.name.c_str(), corpus.files.size(), corpus.bytes / 1e6);
   std::printf("%-34s %10s %12s %12s %14s  %s\n", "reader", "items", "best MB/s", "median MB/s", "median/floor",
               "probe");
@@ -309,11 +406,20 @@ void runCorpus(const tCorpus& corpus, const std::vector<tReader>& readers, int r
     const uint64_t items = reader.run(corpus, found);
     const tFigures f = measure(reader, corpus, repetitions);
     if (floorMedian == 0) floorMedian = f.median;
+    medians.push_back(f.median);
     const char* probe = found.empty() ? "-" : (found == corpus.probeValue ? "ok" : "WRONG");
     std::printf("%-34s %10s %12.1f %12.1f %13.2fx  %s\n", reader.name, items ? std::to_string(items).c_str() : "-",
                 corpus.bytes / 1e6 / f.best, corpus.bytes / 1e6 / f.median, f.median / floorMedian, probe);
     std::fflush(stdout);
   }
+  return medians;
+}
+
+// Positions of the readers in the table below.
+enum { kFloor, kEngine, kEngineNoMerge, kInih, kIniReader, kSimpleIni, kEngineMemory };
+
+double perByte(const std::vector<double>& medians, int reader, const tCorpus& corpus) {
+  return medians[reader] / double(corpus.bytes);
 }
 
 int usage() {
@@ -354,6 +460,8 @@ int main(int argc, char** argv) {
   uint64_t sections = 0, keys = 0;
   const tCorpus small = makeSmallCorpus(dir / "small", options.smallFiles);
   const tCorpus large = makeLargeCorpus(dir / "large", options.largeMegabytes, sections, keys);
+  const tCorpus wide = makeWideSectionCorpus(dir / "wide", 60000);
+  const tCorpus manySections = makeManySectionsCorpus(dir / "sections", 20000);
   std::printf("corpora in %s: %d small files of 15 lines (CR LF); one file of %llu sections, %llu keys (LF)\n",
               dir.c_str(), options.smallFiles, static_cast<unsigned long long>(sections),
               static_cast<unsigned long long>(keys));
@@ -363,14 +471,34 @@ int main(int argc, char** argv) {
 
   const std::vector<tReader> readers = {
       {"floor: read bytes, split lines", readFloor},
-      {"engine iniDocReadFile", [](const tCorpus& c, std::string& f) { return readEngine(c, f, true); }},
+      {"engine, description settings", [](const tCorpus& c, std::string& f) { return readEngine(c, f, true); }},
       {"engine, merging of duplicates off", [](const tCorpus& c, std::string& f) { return readEngine(c, f, false); }},
       {"inih ini_parse (callback, counts)", readInih},
       {"inih INIReader (stores in a map)", readIniReader},
       {"SimpleIni CSimpleIniA::LoadFile", readSimpleIni},
+      {"engine, one read + iniDocReadMemory", readEngineMemory},
   };
-  runCorpus(small, readers, options.repetitions);
-  runCorpus(large, readers, options.repetitions);
+  const std::vector<double> smallTimes = runCorpus(small, readers, options.repetitions);
+  const std::vector<double> largeTimes = runCorpus(large, readers, options.repetitions);
+  const std::vector<double> wideTimes = runCorpus(wide, readers, options.repetitions);
+  const std::vector<double> sectionTimes = runCorpus(manySections, readers, options.repetitions);
+
+  std::printf("\n== ratios of medians from this run (engine with the description settings unless said)\n");
+  std::printf("small files, engine / floor:                     %6.2fx\n", smallTimes[kEngine] / smallTimes[kFloor]);
+  std::printf("small files, engine / inih ini_parse:            %6.2fx\n", smallTimes[kEngine] / smallTimes[kInih]);
+  std::printf("small files, engine / SimpleIni:                 %6.2fx\n", smallTimes[kEngine] / smallTimes[kSimpleIni]);
+  std::printf("small files, one read + iniDocReadMemory / floor: %4.2fx\n",
+              smallTimes[kEngineMemory] / smallTimes[kFloor]);
+  std::printf("large file, engine / inih ini_parse:             %6.2fx\n", largeTimes[kEngine] / largeTimes[kInih]);
+  std::printf("large file, merging off / inih ini_parse:        %6.2fx\n", largeTimes[kEngineNoMerge] / largeTimes[kInih]);
+  const double smallPerByte = perByte(smallTimes, kEngine, small);
+  std::printf("60,000-key section, per byte / small files:      %6.2fx\n", perByte(wideTimes, kEngine, wide) / smallPerByte);
+  std::printf("60,000-key section, merging off, per byte / small: %4.2fx\n",
+              perByte(wideTimes, kEngineNoMerge, wide) / perByte(smallTimes, kEngineNoMerge, small));
+  std::printf("20,000 sections, per byte / small files:         %6.2fx\n",
+              perByte(sectionTimes, kEngine, manySections) / smallPerByte);
+  std::printf("20,000 sections, merging off, per byte / small:  %6.2fx\n",
+              perByte(sectionTimes, kEngineNoMerge, manySections) / perByte(smallTimes, kEngineNoMerge, small));
 
   if (options.keep) {
     std::printf("\ncorpora kept in %s\n", dir.c_str());

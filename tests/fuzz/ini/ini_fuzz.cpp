@@ -73,14 +73,15 @@ bool refusedEncoding(const std::string& text) {
   return startsWith(text, "\xFF\xFE") || startsWith(text, "\xFE\xFF") || text.compare(0, 4, std::string("\0\0\xFE\xFF", 4)) == 0;
 }
 
-// A key the reader treats as a continuation line: " Line" at its first occurrence followed by
+// A key the reader treats as a continuation line: " Line" at its last occurrence followed by
 // digits only, which fit a signed 32-bit number.
 bool isContinuationKey(const char* key) {
-  const char* marker = std::strstr(key, " Line");
-  if (marker == nullptr || marker[5] == '\0') return false;
+  const size_t length = std::strlen(key);
+  size_t digits = length;
+  while (digits > 0 && key[digits - 1] >= '0' && key[digits - 1] <= '9') --digits;
+  if (digits == length || digits < 5 || std::strncmp(key + digits - 5, " Line", 5) != 0) return false;
   int64_t number = 0;
-  for (const char* p = marker + 5; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
+  for (const char* p = key + digits; *p != '\0'; ++p) {
     number = number * 10 + (*p - '0');
     if (number > INT32_MAX) return false;
   }
@@ -157,8 +158,8 @@ std::string pieceKey(const char* key, size_t number) {
 //
 // Sections where items legitimately come back with another shape, all from the text format,
 // are only checked for their names (false):
-// - Pieces of a key that already contains " Line" are not continuation lines (the first " Line"
-//   must be followed by digits only), so they come back as separate items.
+// - Pieces of a key that already contains " Line" may come back in another shape (the last
+//   " Line" of a key decides), so such sections are left out.
 // - An item read as a continuation line directly after a value written in pieces joins it.
 // - A value whose first piece or only line is dropped for its empty value.
 // - With merging, keys equal under the comparison are stored once: joining may produce a key
@@ -166,6 +167,8 @@ std::string pieceKey(const char* key, size_t number) {
 // - The first written line is a headerless item when the section of items before any header
 //   comes first; a key beginning with the bytes of a UTF-8 byte order mark loses them (and a
 //   key of only those bytes loses the item).
+// - A key that still reads as a continuation line (a join cuts only the last " Line<digits>",
+//   so "A Line0001 Line0001" becomes "A Line0001") is joined again when read back.
 // - A joined key is the text before " Line" as it stands, so it may end in white space, which
 //   a reread trims from the key. Unlike the others this is a fault of the join (reported): the
 //   reader never leaves white space at the end of a key it makes itself.
@@ -181,6 +184,7 @@ bool expectedItems(const tIniDocument* document, const tIniSection* section, boo
     const tIniItem* item = iniItemAt(section, i);
     const size_t keyLength = std::strlen(item->key);
     if (isSpace(static_cast<unsigned char>(item->key[keyLength - 1]))) return false;
+    if (isContinuationKey(item->key)) return false;
     size_t chunk = 0;
     std::vector<std::string> pieces{item->value};
     const bool split = layoutOf(item, settings, &chunk) == tLayout::kPieces;

@@ -174,8 +174,13 @@ TEST(iniDocReadStream, JoinsContinuationRuns) {
       {"names not compared", "[S]\nA Line0001=x\nB Line0002=y\n", kDefaultFlags, 1, {{"S", 1, {{"A", "xy", 2, 0}}}}, -1},
       {"digits then text", "[S]\nDesc Line0001x=1\n", kDefaultFlags, 1, {{"S", 1, {{"Desc Line0001x", "1", 2, 0}}}}, -1},
       {"marker is case-sensitive", "[S]\nA line1=x\n", kDefaultFlags, 1, {{"S", 1, {{"A line1", "x", 2, 0}}}}, -1},
-      {"first marker decides", "[S]\nA Linear Line1=x\n", kDefaultFlags, 1,
-       {{"S", 1, {{"A Linear Line1", "x", 2, 0}}}}, -1},
+      {"last marker decides", "[S]\nA Linear Line1=x\n", kDefaultFlags, 1, {{"S", 1, {{"A Linear", "x", 2, 0}}}}, -1},
+      {"marker inside the name", "[S]\nPower Line Freq Line0001=5\nPower Line Freq Line0002=0\n", kDefaultFlags, 1,
+       {{"S", 1, {{"Power Line Freq", "50", 2, 0}}}}, -1},
+      {"earlier marker with digits is name", "[S]\nA Line1 B Line1=x\nA Line1 B Line2=y\n", kDefaultFlags, 1,
+       {{"S", 1, {{"A Line1 B", "xy", 2, 0}}}}, -1},
+      {"no digits after last marker", "[S]\nA Line1 Line=x\n", kDefaultFlags, 1,
+       {{"S", 1, {{"A Line1 Line", "x", 2, 0}}}}, -1},
       {"order and gaps unchecked", "[S]\nA Line1=a\nA Line7=b\nA Line0=c\nA Line3=d\n", kDefaultFlags, 1,
        {{"S", 1, {{"A", "abcd", 2, 0}}}}, -1},
       {"several runs", "[S]\nA Line1=a\nA Line2=b\nB Line1=c\nB Line2=d\nplain=p\nC Line5=e\n", kDefaultFlags, 1,
@@ -192,6 +197,27 @@ TEST(iniDocReadStream, JoinsContinuationRuns) {
        {{"S", 1, {{"K Line9999", "a", 2, 0}, {"K Line10000", "b", 3, 0}, {"K", "cd", 4, 0}}}}, -1},
   };
   for (const tLoadCase& c : cases) expectLoads(c);
+}
+
+TEST(iniDocReadStream, WrittenContinuationsOfKeysContainingTheMarkerReadBackWhole) {
+  for (const char* key : {"Power Line Freq", "Line", "A Line7 B"}) {
+    SCOPED_TRACE(key);
+    const std::string value(200, 'v');
+    tDocument document = newDocument();
+    ASSERT_EQ(iniSetValue(document.get(), "S", key, value.c_str(), kIniNoQuote), 1);
+    ASSERT_EQ(iniSetValue(document.get(), "S", "After", "1", kIniNoQuote), 1);
+    document->lineWidth = 60;
+    const std::string text = written(document.get());
+    ASSERT_NE(text.find(std::string(key) + " Line0002"), std::string::npos) << text;
+    tDocument reread = newDocument();
+    ASSERT_EQ(load(reread.get(), text), 0);
+    const std::vector<tSectionView> sections = view(reread.get());
+    ASSERT_EQ(sections.size(), 1u);
+    ASSERT_EQ(sections[0].items.size(), 2u);
+    EXPECT_EQ(sections[0].items[0].key, key);
+    EXPECT_EQ(sections[0].items[0].value, value);
+    EXPECT_EQ(sections[0].items[1].key, "After");
+  }
 }
 
 // Not a constant, so that the compiler cannot fold the locale-dependent call.
