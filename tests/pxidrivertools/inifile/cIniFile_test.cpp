@@ -195,6 +195,11 @@ bool fixedTimeW(const char16_t* path, uint64_t* time) {
   *time = 1234567;
   return true;
 }
+bool fixedStreamTime(std::FILE* stream, uint64_t* size, uint64_t* time) {
+  if (!nWinlap::nativeFileCalls().describeStream(stream, size, time)) return false;
+  *time = 1234567;
+  return true;
+}
 bool countMove(const char* from, const char* to) {
   ++g_Moves;
   return nWinlap::nativeFileCalls().replaceByMove(from, to);
@@ -222,6 +227,7 @@ TEST_F(tIniFileTest, SaveVerifiesThatTheTimestampMoved) {
   // A file system whose time stamps never move: five writes, then the failure.
   calls.calls().findFile = fixedTime;
   calls.calls().findFileW = fixedTimeW;
+  calls.calls().describeStream = fixedStreamTime;
   cIniFile file;
   tStatus status;
   file.Open(path().c_str(), 0, status);

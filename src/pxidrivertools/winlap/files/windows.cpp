@@ -94,11 +94,34 @@ bool removeNarrow(const char* path) {
   return DeleteFileW(widePath.c_str()) != 0;
 }
 
+// One question to the open handle gives size, time and attributes together.
+bool describeOpenStream(std::FILE* stream, uint64_t* size, uint64_t* lastWriteTime) {
+  const intptr_t handle = _get_osfhandle(_fileno(stream));
+  if (handle == -1) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle), &info) == 0) return false;
+  *size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  *lastWriteTime = (uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
+  return true;
+}
+
+// A drive or share root has no entry in any directory, so FindFirstFileW cannot find it; its
+// attributes can still be asked for by path.
+bool attributesLastWriteTime(const char* path, uint64_t* lastWriteTime) {
+  std::wstring widePath;
+  if (!toWidePath(path, widePath)) return false;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (GetFileAttributesExW(widePath.c_str(), GetFileExInfoStandard, &data) == 0) return false;
+  *lastWriteTime = (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  return true;
+}
+
 }  // namespace
 
 const tFileCalls& nativeFileCalls() {
   static const tFileCalls calls = {openW, openNarrow, findW, findNarrow, createNew, moveReplacing,
-                                   flushStreamToDisk, removeNarrow};
+                                   flushStreamToDisk, removeNarrow, describeOpenStream,
+                                   attributesLastWriteTime};
   return calls;
 }
 

@@ -142,7 +142,10 @@ TEST(GetDirectoryPart, Cases) {
       {u"D:\\Base", u"D:\\"},
       {u"\\*.ini", u"\\"},
       {u"D:/Base/x\\*.ini", u"D:/Base/x\\"},
-      {u"D:/Base/*.ini", u""},
+      // The file search takes '/' as a separator too.
+      {u"D:/Base/*.ini", u"D:/Base\\"},
+      {u"D:\\Base/", u"D:\\"},
+      {u"D:/Base/x/", u"D:/Base\\"},
       {u"*.ini", u""},
       {u"\\\\", u""},
       {u"", u""},
