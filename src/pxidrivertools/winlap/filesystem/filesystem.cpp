@@ -61,6 +61,22 @@ std::u16string GetDirectoryPart(const std::u16string& path) {
   return path.substr(0, separator) + u'\\';
 }
 
+void AppendListedPath(const std::u16string& directory, const char16_t* name, std::vector<std::string>& files,
+                      tStatus& status) {
+  std::string path;
+  tStatus nameStatus;
+  ToUtf8((directory + name).c_str(), path, nameStatus);
+  // A name that has no UTF-8 form (an unpaired surrogate, which NTFS allows) names no file the
+  // callers could open: it is left out instead of failing the whole listing. Memory running
+  // out is no verdict on the name and ends the listing.
+  if (nameStatus.getCode() == kqveskerr_memoryFull) {
+    status.merge(nameStatus);
+    return;
+  }
+  if (nameStatus.isError()) return;
+  files.push_back(std::move(path));
+}
+
 void ListFiles(const char* pattern, std::vector<std::string>& files, tStatus& status) {
   if (status.isError()) return;
   if (pattern == nullptr || *pattern == '\0') {
@@ -84,18 +100,8 @@ void ListFiles(const char* pattern, std::vector<std::string>& files, tStatus& st
   try {
     const std::u16string directory = GetDirectoryPart(widePattern);
     do {
-      std::string path;
-      tStatus nameStatus;
-      ToUtf8((directory + search.name()).c_str(), path, nameStatus);
-      if (nameStatus.getCode() == kqveskerr_memoryFull) {
-        status.merge(nameStatus);
-        break;
-      }
-      // A name that has no UTF-8 form (an unpaired surrogate, which NTFS allows) can name no
-      // file the callers could open: it is left out instead of failing the whole listing.
-      if (nameStatus.isError()) continue;
-      files.push_back(std::move(path));
-    } while (search.next());
+      AppendListedPath(directory, search.name(), files, status);
+    } while (!status.isError() && search.next());
   } catch (const std::exception&) {
     status.set(kqveskerr_memoryFull, kSiteFile, kListMemoryLine);
   }
@@ -109,9 +115,12 @@ void GetLastWriteTime(const char* path, uint64_t* lastWriteTime, tStatus& status
   try {
     std::string entry = path;
     if (isRootPath(entry)) {
-      if (!nWinlap::pathLastWriteTime(entry.c_str(), lastWriteTime)) {
+      uint64_t time = 0;
+      if (!nWinlap::pathLastWriteTime(entry.c_str(), &time)) {
         status.set(kStatusFileNotLoaded, kSiteFile, kNotFoundLine);
+        return;
       }
+      *lastWriteTime = time;
       return;
     }
     // A directory given as D:\Base\ is looked up as D:\Base.

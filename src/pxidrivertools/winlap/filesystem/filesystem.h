@@ -24,6 +24,11 @@ void ListFiles(const char* pattern, std::vector<std::string>& files, tStatus& st
 // the status already holds an error, which then stays), -313316 when the path is not found.
 void GetLastWriteTime(const char* path, uint64_t* lastWriteTime, tStatus& status);
 
+// One entry of a listing: appends the directory part joined with the entry's name, in UTF-8;
+// leaves out a name without a UTF-8 form. Throws when memory runs out growing the list.
+void AppendListedPath(const std::u16string& directory, const char16_t* name, std::vector<std::string>& files,
+                      tStatus& status);
+
 // The directory part of a path, ending in exactly one backslash: trailing separators ('\\' or
 // '/') are dropped and the text cut before the last remaining one. Empty when no separator is
 // left: the path then names an entry of the current directory.
