@@ -4,6 +4,8 @@
 //   floor   listing "*.ini" and reading every listed file's bytes through the platform layer
 //   first   the first GetEmbeddedControllerList of a new manager: scan, parse and index
 //   ratio   first / floor
+//   load    listing and loading every file into an INI document (the engine's share of first)
+//   ratio   load / floor
 //   list    one repeated GetEmbeddedControllerList on the unchanged directory
 //   find    one repeated FindEmbeddedController on the unchanged directory
 // The install path is pointed at a scratch directory through the registry (the test registry
@@ -18,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "pxidrivertools/inifile/iniReader.h"
+#include "pxidrivertools/inifile/tIniDocument.h"
 #include "pxidrivertools/registry/user/cRegistryHelper.h"
 #include "pxidrivertools/stringutil/stringutil.h"
 #include "pxidrivertools/winlap/files/kqFiles.h"
@@ -91,6 +95,25 @@ size_t listAndRead(const std::string& pattern) {
   return bytes;
 }
 
+// Lists the files and loads each into an INI document, as the description classes' Open does
+// before it looks at a key; returns the number of documents loaded.
+size_t listAndLoad(const std::string& pattern) {
+  std::vector<std::string> files;
+  tStatus status;
+  ListFiles(pattern.c_str(), files, status);
+  size_t loaded = 0;
+  for (const std::string& file : files) {
+    std::u16string wide;
+    ToWide(file.c_str(), wide, kTextUtf8, status);
+    tIniDocument* document = iniDocCreate();
+    if (document == nullptr) continue;
+    document->caseSensitive = 1;
+    if (iniDocReadFile(document, wide.c_str()) == 0) ++loaded;
+    iniDocDestroy(document);
+  }
+  return loaded;
+}
+
 int run(const std::vector<size_t>& sizes) {
   using namespace std::string_literals;
   std::random_device random;
@@ -104,7 +127,8 @@ int run(const std::vector<size_t>& sizes) {
     return 1;
   }
 
-  std::printf("%8s %12s %12s %8s %12s %12s\n", "N", "floor ms", "first ms", "ratio", "list us", "find us");
+  std::printf("%8s %12s %12s %8s %12s %8s %12s %12s\n", "N", "floor ms", "first ms", "ratio", "load ms", "ratio",
+              "list us", "find us");
   int failures = 0;
   for (size_t count : sizes) {
     writeDescriptions(controllers, count);
@@ -112,7 +136,12 @@ int run(const std::vector<size_t>& sizes) {
     double first = 1e30;
     double list = 1e30;
     double find = 1e30;
+    double load = 1e30;
     for (int run = 0; run < kRuns; ++run) {
+      tClock::time_point loadStart = tClock::now();
+      if (listAndLoad(pattern) != count) ++failures;
+      load = std::min(load, secondsSince(loadStart));
+
       tClock::time_point start = tClock::now();
       const size_t bytes = listAndRead(pattern);
       floor = std::min(floor, secondsSince(start));
@@ -150,8 +179,8 @@ int run(const std::vector<size_t>& sizes) {
       find = std::min(find, secondsSince(start) / kRepeats);
       if (status.isError()) ++failures;
     }
-    std::printf("%8zu %12.2f %12.2f %8.2f %12.1f %12.1f\n", count, floor * 1e3, first * 1e3, first / floor,
-                list * 1e6, find * 1e6);
+    std::printf("%8zu %12.2f %12.2f %8.2f %12.2f %8.2f %12.1f %12.1f\n", count, floor * 1e3, first * 1e3,
+                first / floor, load * 1e3, load / floor, list * 1e6, find * 1e6);
   }
   std::error_code ignored;
   fs::remove_all(root, ignored);

@@ -94,14 +94,18 @@ bool removeNarrow(const char* path) {
   return DeleteFileW(widePath.c_str()) != 0;
 }
 
-// One question to the open handle gives size, time and attributes together.
+// Two questions to the open handle, each answered from the open file alone. (The single
+// GetFileInformationByHandle also asks the volume for its serial number, which costs more than
+// both together.)
 bool describeOpenStream(std::FILE* stream, uint64_t* size, uint64_t* lastWriteTime) {
   const intptr_t handle = _get_osfhandle(_fileno(stream));
   if (handle == -1) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle), &info) == 0) return false;
-  *size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  *lastWriteTime = (uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
+  LARGE_INTEGER bytes;
+  FILETIME written;
+  if (GetFileSizeEx(reinterpret_cast<HANDLE>(handle), &bytes) == 0 || bytes.QuadPart < 0) return false;
+  if (GetFileTime(reinterpret_cast<HANDLE>(handle), nullptr, nullptr, &written) == 0) return false;
+  *size = uint64_t(bytes.QuadPart);
+  *lastWriteTime = (uint64_t(written.dwHighDateTime) << 32) | written.dwLowDateTime;
   return true;
 }
 
