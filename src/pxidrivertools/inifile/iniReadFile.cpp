@@ -2,6 +2,7 @@
 // read and parsed from memory.
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "pxidrivertools/inifile/iniReadFile.h"
@@ -39,6 +40,9 @@ int32_t readOpenFile(tIniDocument* document, std::FILE* stream, uint64_t maxByte
   // At least one byte, so that an empty file needs no allocation of its own kind.
   unsigned char* bytes = static_cast<unsigned char*>(iniMalloc(size_t(size) + 1));
   if (bytes == nullptr) return kIniOutOfMemory;
+  // Unbuffered, the stream hands the request to the system as one read straight into the buffer,
+  // without sizing or filling a stream buffer of its own first.
+  std::setvbuf(stream, nullptr, _IONBF, 0);
   const size_t count = size == 0 ? 0 : std::fread(bytes, 1, size_t(size), stream);
   int32_t result = kIniStreamError;
   if (!std::ferror(stream)) result = iniDocReadMemory(document, bytes, count);
