@@ -82,6 +82,13 @@ bool tStatus::set(int32_t code, const char* component, const char* file, uint32_
   return true;
 }
 
+void tStatus::setExtension(const uint32_t* words, uint32_t count) {
+  if (m_Size < kFullSize) return;
+  if (count > kExtensionWords - 1) count = kExtensionWords - 1;
+  for (uint32_t i = 0; i < count; ++i) m_Extension[i] = words[i];
+  m_Extension[count] = 0;
+}
+
 void tStatus::clear() {
   m_Code = 0;
   if (m_Size < kFullSize) return;

@@ -35,6 +35,9 @@ class tStatus {
   const char* getFile() const { return m_File; }
   uint32_t getLine() const { return m_Line; }
   const uint32_t* getExtension() const { return m_Extension; }
+  // Stores details of the error in the extension words (at most kExtensionWords - 1, ended by a
+  // zero word, as merge copies them); a record that declares less than kFullSize keeps none.
+  void setExtension(const uint32_t* words, uint32_t count);
 
  private:
   uint32_t m_Size;

@@ -100,6 +100,16 @@ void cDeviceDbManager::GetEmbeddedControllerList(tControllerNames& controllers, 
 
 void cDeviceDbManager::FindEmbeddedController(const char* vendor, const char* model,
                                               nKqPxiDriverTools_1_0::cIniFile** description, tStatus& status) {
+  FindController(vendor, model, true, description, status);
+}
+
+void cDeviceDbManager::FindListedEmbeddedController(const char* vendor, const char* model,
+                                                    nKqPxiDriverTools_1_0::cIniFile** description, tStatus& status) {
+  FindController(vendor, model, false, description, status);
+}
+
+void cDeviceDbManager::FindController(const char* vendor, const char* model, bool checkDirectory,
+                                      nKqPxiDriverTools_1_0::cIniFile** description, tStatus& status) {
   if (status.isError() || description == nullptr) return;
   if (vendor == nullptr || model == nullptr) {
     status.set(kqveskerr_invalidParameter, kSiteFile, kFindNoTextLine);
@@ -109,7 +119,9 @@ void cDeviceDbManager::FindEmbeddedController(const char* vendor, const char* mo
   nKQVESK000::tFastMutexLock lock(*m_Mutex);
   for (int32_t bit = kHighestKindBit; bit != 0; bit >>= 1) {
     if ((kLookupKinds & bit) == 0) continue;
-    const tDescriptionMap* loaded = LoadForLookup(tDeviceKind(bit), kFindKindMissingLine, status);
+    // The directory check of a listed pair is skipped: see FindListedEmbeddedController.
+    const tDescriptionMap* loaded = checkDirectory ? nullptr : GetLoadedDescriptions(tDeviceKind(bit));
+    if (loaded == nullptr) loaded = LoadForLookup(tDeviceKind(bit), kFindKindMissingLine, status);
     if (loaded == nullptr) return;
     tDescriptionKey key;
     try {

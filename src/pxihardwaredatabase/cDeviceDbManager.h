@@ -45,6 +45,12 @@ class cDeviceDbManager {
   // model (a cPxi1EmbeddedControllerIni); -313331 when there is none. No reference is taken.
   void FindEmbeddedController(const char* vendor, const char* model, nKqPxiDriverTools_1_0::cIniFile** description,
                               tStatus& status);
+  // FindEmbeddedController for a pair that GetEmbeddedControllerList has just returned, without
+  // checking the directory again. A refresh only adds descriptions with keys not loaded yet, so
+  // for a listed pair it cannot change the answer; one discovery thus checks the directory once
+  // instead of before each of its lookups. A kind that is not loaded is loaded as usual.
+  void FindListedEmbeddedController(const char* vendor, const char* model,
+                                    nKqPxiDriverTools_1_0::cIniFile** description, tStatus& status);
 
  protected:
   // A kind's directory time, when it could be read.
@@ -67,6 +73,8 @@ class cDeviceDbManager {
   const tDescriptionMap* GetLoadedDescriptions(tDeviceKind kind) const;
 
  private:
+  void FindController(const char* vendor, const char* model, bool checkDirectory,
+                      nKqPxiDriverTools_1_0::cIniFile** description, tStatus& status);
   // Enters the lock, or records why the manager cannot; false then.
   bool CanLock(uint32_t line, tStatus& status) const;
   // Loads a kind the lookups consult and returns its map; null with a status on failure

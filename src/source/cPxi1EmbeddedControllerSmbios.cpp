@@ -106,11 +106,14 @@ bool findControllerDescription(cDeviceDbManager* manager, cPxi1EmbeddedControlle
   manager->GetEmbeddedControllerList(controllers, listStatus);
   raiseIfError(listStatus);
 
-  // The list is in key order, so the first match is the first in (vendor, model) order.
+  // The list is in key order, so the first match is the first in (vendor, model) order. The
+  // list has just brought the directory up to date, and a refresh could only add descriptions
+  // with new keys, so the lookups of the listed pairs skip the directory check: one check per
+  // discovery instead of one before each lookup.
   for (const auto& names : controllers) {
     nKqPxiDriverTools_1_0::cIniFile* found = nullptr;
     tStatus findStatus;
-    manager->FindEmbeddedController(names.first, names.second, &found, findStatus);
+    manager->FindListedEmbeddedController(names.first, names.second, &found, findStatus);
     raiseIfError(findStatus);
     auto* controller = dynamic_cast<cPxi1EmbeddedControllerIni*>(found);
     if (controller == nullptr) raiseAtSite(kqveskerr_softwareFaultVESKInternalUseOnly, kSiteNotController);

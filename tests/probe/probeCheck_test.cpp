@@ -116,6 +116,21 @@ TEST(ProbeCheck, ReadsDirectoriesNamedInAnyLanguage) {
   EXPECT_EQ(jsonText(jsonItems(jsonAt(json.m_Out, "files")).at(0), "model"), "KQ-8840");
 }
 
+TEST(ProbeCheck, ShowsTheSizeOfAFileTooLargeToBeADescription) {
+  const tScratch dir;
+  writeBytes(dir.root() / "Huge.ini", "[Controller]\r\n;" + std::string(1048576, 'x') + "\r\n");
+  const tChildRun json = probe({"--check", dir.root().u8string(), "--json"});
+  EXPECT_EQ(json.m_ExitCode, 1) << json.m_Out << json.m_Err;
+  ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;
+  const std::string huge = jsonItemWith(jsonAt(json.m_Out, "files"), "name", "Huge.ini");
+  EXPECT_EQ(jsonAt(huge, "status.code"), "-313316");
+  EXPECT_EQ(jsonAt(huge, "status.details.size"), "1048593");
+  EXPECT_EQ(jsonAt(huge, "status.details.limit"), "1048576");
+
+  const tChildRun text = probe({"--check", dir.root().u8string()});
+  EXPECT_NE(text.m_Out.find("file of 1048593 bytes, larger than the limit of 1048576"), std::string::npos) << text.m_Out;
+}
+
 }  // namespace
 }  // namespace nProbeTest
 }  // namespace nKqTalvoren_16_2

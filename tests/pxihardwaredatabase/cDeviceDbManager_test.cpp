@@ -242,6 +242,37 @@ TEST_F(tManagerTest, UnchangedDirectoryReopensNoFile) {
   EXPECT_EQ(tOpenCounter::count(), 3);
 }
 
+// The lookup of a pair the list has just returned skips the directory check; the other lookup
+// still refreshes a changed directory, and a kind not loaded yet is loaded by either.
+TEST_F(tManagerTest, ListedPairLookupDoesNotCheckTheDirectory) {
+  writeController("a.ini", controllerFile("V", "A"));
+  auto findListed = [&](const char* model, tStatus& status) {
+    nKqPxiDriverTools_1_0::cIniFile* found = nullptr;
+    m_Manager->FindListedEmbeddedController("V", model, &found, status);
+    return found;
+  };
+  {
+    tOpenCounter opens;
+    tStatus status;
+    EXPECT_NE(findListed("A", status), nullptr) << "loads the kind on first use";
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(tOpenCounter::count(), 1);
+  }
+  const uint64_t before = directoryTime(m_ControllersText);
+  writeController("b.ini", controllerFile("V", "B"));
+  awaitNewDirectoryTime(m_Controllers, m_ControllersText, before);
+
+  tOpenCounter opens;
+  tStatus status;
+  EXPECT_NE(findListed("A", status), nullptr);
+  EXPECT_EQ(findListed("B", status), nullptr) << "not loaded without the directory check";
+  EXPECT_EQ(status.getCode(), kStatusControllerNotFound);
+  EXPECT_EQ(tOpenCounter::count(), 0);
+  tStatus refreshed;
+  EXPECT_NE(find("V", "B", refreshed), nullptr);
+  EXPECT_EQ(tOpenCounter::count(), 2);
+}
+
 // Chassis files of the kind without star timing need only [Chassis] Vendor and Model to be
 // keyed, so one without a vendor passes its checks and then fails the whole scan.
 TEST_F(tManagerTest, FailedRefreshChangesNothingAndIsRetried) {

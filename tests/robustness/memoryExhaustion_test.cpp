@@ -307,5 +307,30 @@ TEST(MemoryExhaustion, FirstOpenThroughSmbiosAndTheDescriptions) {
   exhaustEveryAllocation({"Brannoc", "KQ-8840", "1C,00"});
 }
 
+// A file above 1 MiB is no description and is never read, whatever the memory: here it would
+// match and win if it were read. Memory running out anywhere else still fails the open with a
+// memory code, and the next open finds the controller.
+TEST(MemoryExhaustion, FirstOpenBesideAnOversizedFile) {
+  kqdouble_reset();
+  kqdouble_forceResult("KQCNTDRV_openController", 0, kNoSession);
+  nSmbiosTest::tFakeFirmware firmware(systemInformationBlock("Brannoc", "Model 7301"));
+  nSmbiosTest::tScopedProcessFirmware scope(firmware);
+
+  nDbTest::tScratchDirectory install("kq-robustness-oversized");
+  const fs::path controllers = install.root() / "Hardware Descriptions" / "Controllers";
+  fs::create_directories(controllers);
+  nDbTest::writeFile(controllers / "a.ini",
+                     "[Controller]\r\nType = Embedded\r\nVendor = Brannoc\r\nModel = KQ-0001\r\n"
+                     "SMBIOSProduct = Model 7301\r\n[Embedded]\r\nPCISlotPath = MR00:1D,00\r\n; " +
+                         std::string(3 << 20, 'x') + "\r\n");
+  nDbTest::writeFile(controllers / "b.ini",
+                     "[Controller]\r\nType = Embedded\r\nVendor = Brannoc\r\nModel = KQ-8840\r\n"
+                     "SMBIOSProduct = Model 7301\r\n[Embedded]\r\nPCISlotPath = MR00:1C,00\r\n");
+  nTestRegistry::tScopedKey installKey(nDbTest::kInstallKey);
+  ASSERT_TRUE(nTestRegistry::SetValue(nDbTest::kInstallKey, "Path", kRegSz, install.text("") + "\0"s));
+
+  exhaustEveryAllocation({"Brannoc", "KQ-8840", "1C,00"});
+}
+
 }  // namespace
 }  // namespace nKqTalvoren_16_2

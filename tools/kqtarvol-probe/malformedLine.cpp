@@ -8,7 +8,9 @@
 #include <iterator>
 
 #include "descriptionFiles.h"
+#include "pxidrivertools/inifile/cIniFile.h"
 #include "pxidrivertools/inifile/iniLineReader.h"
+#include "pxidrivertools/inifile/iniReadFile.h"
 #include "pxidrivertools/inifile/iniReader.h"
 #include "pxidrivertools/stringutil/stringutil.h"
 
@@ -78,7 +80,8 @@ tMalformedLine findFirstMalformedLine(const std::string& path) {
   document->readFlags = kIniReadStripDoubleQuotes;
   document->mergeDuplicates = 1;
   document->caseSensitive = 1;
-  line.m_ReadResult = iniDocReadFile(document, widePath.c_str());
+  // A file the description classes refuse for its size is not read here either.
+  line.m_ReadResult = iniDocReadFileAtMost(document, widePath.c_str(), nKqPxiDriverTools_1_0::kIniFileMaxBytes, nullptr);
   iniDocDestroy(document);
   if (line.m_ReadResult >= 0) findShownLine(widePath, line);
   return line;

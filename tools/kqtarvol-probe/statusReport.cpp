@@ -2,6 +2,8 @@
 
 #include "statusNames.h"
 
+#include "pxidrivertools/inifile/cIniFile.h"
+
 namespace nKqTalvoren_16_2 {
 namespace nKqProbe {
 
@@ -37,12 +39,22 @@ tReport& addStatus(tReport& report, const std::string& key, const tStatus& statu
     summary += ", site " + std::string(status.getComponent()) + " " + status.getFile() + " line " +
                std::to_string(status.getLine());
   }
+  // A file refused for its size says how large it is.
+  uint64_t size = 0;
+  uint64_t limit = 0;
+  const bool oversized = nKqPxiDriverTools_1_0::GetOversizedFileDetails(status, &size, &limit);
+  if (oversized) {
+    summary += ", file of " + std::to_string(size) + " bytes, larger than the limit of " + std::to_string(limit);
+  }
   tReport& object = codeObject(report, key, status.getCode(), label, summary);
   if (hasSite) {
     object.object("site")
         .text("component", status.getComponent())
         .text("file", status.getFile())
         .number("line", status.getLine());
+  }
+  if (oversized) {
+    object.object("details").number("size", int64_t(size)).number("limit", int64_t(limit));
   }
   return report;
 }

@@ -7,6 +7,7 @@
 
 #include "pxidrivertools/inifile/cIniFileSite.h"
 #include "pxidrivertools/inifile/iniMemory.h"
+#include "pxidrivertools/inifile/iniReadFile.h"
 #include "pxidrivertools/inifile/iniReader.h"
 #include "pxidrivertools/inifile/iniText.h"
 #include "pxidrivertools/inifile/iniWriter.h"
@@ -19,6 +20,14 @@ namespace nKqPxiDriverTools_1_0 {
 namespace {
 constexpr int kSaveAttempts = 5;
 constexpr std::chrono::milliseconds kSavePause{5};
+
+// Extension words of an oversized file's status: a tag, the limit, the size's high word plus
+// one (never zero, as merge stops at the first zero word) and its low word.
+constexpr uint32_t kOversizedTag = 0x4F564552;  // "OVER"
+void setOversized(tStatus& status, uint64_t size) {
+  const uint32_t words[] = {kOversizedTag, uint32_t(kIniFileMaxBytes), uint32_t(size >> 32) + 1u, uint32_t(size)};
+  status.setExtension(words, 4);
+}
 
 // Settings of documents read through this class. Saving goes through a temporary file that
 // replaces the target, so a failed save never destroys the file it was meant to update.
@@ -72,10 +81,27 @@ void cIniFile::Open(const char* path, uint32_t flags, tStatus& status) {
   m_PathW.clear();
   ToWide(path, m_PathW, kTextUtf8, status);
   if (status.isError()) return;
-  const int32_t read = iniDocReadFile(m_Document, m_PathW.c_str());
-  // Out of memory stays out of memory, so that no caller mistakes it for a bad file.
-  if (read == kIniOutOfMemory) setIniFileStatus(status, kqveskerr_memoryFull, 153);
-  else if (read < 0) setIniFileStatus(status, kStatusFileNotLoaded, 153);
+  uint64_t size = 0;
+  const int32_t read = iniDocReadFileAtMost(m_Document, m_PathW.c_str(), kIniFileMaxBytes, &size);
+  // Out of memory stays out of memory, so that no caller mistakes it for a bad file. A file
+  // that is too large is a bad file for good: it is refused before anything of it is read.
+  if (read == kIniOutOfMemory) {
+    setIniFileStatus(status, kqveskerr_memoryFull, 153);
+  } else if (read == kIniFileTooLarge) {
+    if (status.set(kStatusFileNotLoaded, kIniFileSite, 153)) setOversized(status, size);
+  } else if (read < 0) {
+    setIniFileStatus(status, kStatusFileNotLoaded, 153);
+  }
+}
+
+bool GetOversizedFileDetails(const tStatus& status, uint64_t* size, uint64_t* limit) {
+  const uint32_t* words = status.getExtension();
+  if (status.getCode() != kStatusFileNotLoaded || words[0] != kOversizedTag || words[1] == 0 || words[2] == 0) {
+    return false;
+  }
+  *limit = words[1];
+  *size = (uint64_t(words[2] - 1u) << 32) | words[3];
+  return true;
 }
 
 void cIniFile::Open(const char16_t* path, uint32_t flags, tStatus& status) {

@@ -17,6 +17,14 @@ namespace nKqPxiDriverTools_1_0 {
 // Bit of Open's flags that makes the object refuse every change of values.
 constexpr uint32_t kIniFileReadOnly = 0x1;
 
+// The largest file Open reads. Data files are small; a larger file is no data file and is
+// refused unread, so that one stray huge file cannot exhaust the memory of the process.
+constexpr uint64_t kIniFileMaxBytes = 1048576;
+
+// Open's refusal of a file above kIniFileMaxBytes (-313316) carries the file's size and the
+// limit in the status's extension words; true and both values for such a status.
+bool GetOversizedFileDetails(const tStatus& status, uint64_t* size, uint64_t* limit);
+
 class cIniFile : public iIniFile {
  public:
   cIniFile() = default;

@@ -4,8 +4,18 @@
 //   floor   listing "*.ini" and reading every listed file's bytes through the platform layer
 //   first   the first GetEmbeddedControllerList of a new manager: scan, parse and index
 //   ratio   first / floor
+//   load    listing and loading every file into an INI document (the engine's share of first)
+//   ratio   load / floor
 //   list    one repeated GetEmbeddedControllerList on the unchanged directory
 //   find    one repeated FindEmbeddedController on the unchanged directory
+// Then, in a fresh process, the memory of a database of the largest N (5000 unless given):
+//   disk    the descriptions' bytes on disk
+//   held    heap bytes the database holds after its first scan (heap in use after minus before)
+//   peak    growth of the process's peak memory over the scan (resident on Linux, private
+//           commit on Windows), which also counts the heap's own overhead and the scan's
+//           passing buffers
+//   docs    heap bytes of the same files loaded into bare INI documents and kept (the engine's
+//           share of held)
 // The install path is pointed at a scratch directory through the registry (the test registry
 // of the build), which is removed at the end.
 #include <algorithm>
@@ -18,6 +28,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/manager/benchMemory.h"
+#include "bench/open/benchOpenHost.h"
+#include "pxidrivertools/inifile/iniReader.h"
+#include "pxidrivertools/inifile/tIniDocument.h"
 #include "pxidrivertools/registry/user/cRegistryHelper.h"
 #include "pxidrivertools/stringutil/stringutil.h"
 #include "pxidrivertools/winlap/files/kqFiles.h"
@@ -91,6 +105,97 @@ size_t listAndRead(const std::string& pattern) {
   return bytes;
 }
 
+// Lists the files and loads each into an INI document, as the description classes' Open does
+// before it looks at a key; returns the number of documents loaded.
+size_t listAndLoad(const std::string& pattern) {
+  std::vector<std::string> files;
+  tStatus status;
+  ListFiles(pattern.c_str(), files, status);
+  size_t loaded = 0;
+  for (const std::string& file : files) {
+    std::u16string wide;
+    ToWide(file.c_str(), wide, kTextUtf8, status);
+    tIniDocument* document = iniDocCreate();
+    if (document == nullptr) continue;
+    document->caseSensitive = 1;
+    if (iniDocReadFile(document, wide.c_str()) == 0) ++loaded;
+    iniDocDestroy(document);
+  }
+  return loaded;
+}
+
+// The child's part of the memory figures: one first scan of a new manager, written to result.
+int measureMemory(size_t count, const std::string& installPath, const std::string& resultPath) {
+  using namespace std::string_literals;
+  nTestRegistry::tScopedKey key(kInstallKey);
+  if (!nTestRegistry::SetValue(kInstallKey, "Path", kRegSz, installPath + "\0"s)) return 1;
+  const size_t heapBefore = nBenchManager::heapInUse();
+  const size_t peakBefore = nBenchManager::peakMemory();
+  tStatus status;
+  auto* manager = new cDeviceDbManager(status);
+  cDeviceDbManager::tControllerNames names;
+  manager->GetEmbeddedControllerList(names, status);
+  const size_t held = nBenchManager::heapInUse() - heapBefore;
+  const size_t peak = nBenchManager::peakMemory() - peakBefore;
+  if (status.isError() || names.size() != count) {
+    std::fprintf(stderr, "memory: status %d, %zu descriptions\n", int(status.getCode()), names.size());
+    return 1;
+  }
+  // The documents alone, loaded as the descriptions load them and kept.
+  std::vector<std::string> files;
+  ListFiles((installPath + "Hardware Descriptions\\Controllers\\*.ini").c_str(), files, status);
+  std::vector<tIniDocument*> documents;
+  documents.reserve(files.size());
+  const size_t documentsBefore = nBenchManager::heapInUse();
+  for (const std::string& file : files) {
+    std::u16string wide;
+    ToWide(file.c_str(), wide, kTextUtf8, status);
+    tIniDocument* document = iniDocCreate();
+    if (document == nullptr) return 1;
+    document->caseSensitive = 1;
+    iniDocReadFile(document, wide.c_str());
+    documents.push_back(document);
+  }
+  const size_t documentBytes = nBenchManager::heapInUse() - documentsBefore;
+  for (tIniDocument* document : documents) iniDocDestroy(document);
+  std::FILE* out = std::fopen(resultPath.c_str(), "w");
+  if (out == nullptr) return 1;
+  std::fprintf(out, "%zu %zu %zu\n", held, peak, documentBytes);
+  std::fclose(out);
+  delete manager;
+  return 0;
+}
+
+// The memory figures of a database of count descriptions, from a fresh process.
+bool printMemory(size_t count, const fs::path& root, const std::string& installPath) {
+  const fs::path controllers = root / "Hardware Descriptions" / "Controllers";
+  writeDescriptions(controllers, count);
+  size_t disk = 0;
+  for (const auto& entry : fs::directory_iterator(controllers)) disk += size_t(entry.file_size());
+  const std::string result = (root / "memory.txt").u8string();
+  // The directory goes without its final backslash, which would escape the closing quote of the
+  // Windows command line.
+  const int code = nBenchOpen::runProgram(nBenchOpen::programPath(), {"--memory", std::to_string(count),
+                                                                      installPath.substr(0, installPath.size() - 1),
+                                                                      result});
+  size_t held = 0;
+  size_t peak = 0;
+  size_t documents = 0;
+  std::FILE* in = code == 0 ? std::fopen(result.c_str(), "r") : nullptr;
+  const bool read = in != nullptr && std::fscanf(in, "%zu %zu %zu", &held, &peak, &documents) == 3;
+  if (in != nullptr) std::fclose(in);
+  if (!read) {
+    std::fprintf(stderr, "memory: the measuring process failed\n");
+    return false;
+  }
+  std::printf("memory of a database of %zu descriptions, in a fresh process:\n", count);
+  std::printf("%8s %12s %12s %8s %12s %8s %12s %8s\n", "N", "disk KiB", "held KiB", "ratio", "peak KiB", "ratio",
+              "docs KiB", "ratio");
+  std::printf("%8zu %12.1f %12.1f %8.2f %12.1f %8.2f %12.1f %8.2f\n", count, disk / 1024.0, held / 1024.0,
+              double(held) / disk, peak / 1024.0, double(peak) / disk, documents / 1024.0, double(documents) / disk);
+  return true;
+}
+
 int run(const std::vector<size_t>& sizes) {
   using namespace std::string_literals;
   std::random_device random;
@@ -104,7 +209,8 @@ int run(const std::vector<size_t>& sizes) {
     return 1;
   }
 
-  std::printf("%8s %12s %12s %8s %12s %12s\n", "N", "floor ms", "first ms", "ratio", "list us", "find us");
+  std::printf("%8s %12s %12s %8s %12s %8s %12s %12s\n", "N", "floor ms", "first ms", "ratio", "load ms", "ratio",
+              "list us", "find us");
   int failures = 0;
   for (size_t count : sizes) {
     writeDescriptions(controllers, count);
@@ -112,7 +218,12 @@ int run(const std::vector<size_t>& sizes) {
     double first = 1e30;
     double list = 1e30;
     double find = 1e30;
+    double load = 1e30;
     for (int run = 0; run < kRuns; ++run) {
+      tClock::time_point loadStart = tClock::now();
+      if (listAndLoad(pattern) != count) ++failures;
+      load = std::min(load, secondsSince(loadStart));
+
       tClock::time_point start = tClock::now();
       const size_t bytes = listAndRead(pattern);
       floor = std::min(floor, secondsSince(start));
@@ -150,9 +261,12 @@ int run(const std::vector<size_t>& sizes) {
       find = std::min(find, secondsSince(start) / kRepeats);
       if (status.isError()) ++failures;
     }
-    std::printf("%8zu %12.2f %12.2f %8.2f %12.1f %12.1f\n", count, floor * 1e3, first * 1e3, first / floor,
-                list * 1e6, find * 1e6);
+    std::printf("%8zu %12.2f %12.2f %8.2f %12.2f %8.2f %12.1f %12.1f\n", count, floor * 1e3, first * 1e3,
+                first / floor, load * 1e3, load / floor, list * 1e6, find * 1e6);
   }
+  std::fflush(stdout);
+  const size_t largest = *std::max_element(sizes.begin(), sizes.end());
+  if (!printMemory(largest < 5000 ? 5000 : largest, root, installPath)) ++failures;
   std::error_code ignored;
   fs::remove_all(root, ignored);
   return failures == 0 ? 0 : 1;
@@ -162,6 +276,11 @@ int run(const std::vector<size_t>& sizes) {
 }  // namespace nKqTalvoren_16_2
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--memory") {
+    if (argc != 5) return 2;  // never the whole benchmark again in the child
+    return nKqTalvoren_16_2::measureMemory(std::strtoul(argv[2], nullptr, 10), std::string(argv[3]) + "\\",
+                                           argv[4]);
+  }
   std::vector<size_t> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
   if (sizes.empty()) sizes = {50, 500, 5000};

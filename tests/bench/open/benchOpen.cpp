@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/open/benchOpenHost.h"
+#include "bench/open/benchOpenTree.h"
 #include "deps/kqsmbios/smbiosFakeFirmware.h"
 #include "deps/kqsmbios/smbiosTableBuilder.h"
 #include "kqDoubleState.h"
@@ -45,8 +46,6 @@ namespace fs = std::filesystem;
 using tClock = std::chrono::steady_clock;
 
 const std::string kInstallKey = "SOFTWARE\\Brannoc\\Osterlund\\CurrentVersion";
-const std::string kMatchingModel = "KQ-99999";
-const std::string kProductName = "KQ-99999 Embedded Controller";
 constexpr int kRunsPerSize = 3;
 // What the controller driver double answers to every attempt to open a session.
 constexpr int32_t kNoSession = -26950;
@@ -55,43 +54,6 @@ constexpr uint32_t kBridge = 0x42;
 volatile uint32_t gSink = 0;
 
 double secondsSince(tClock::time_point start) { return std::chrono::duration<double>(tClock::now() - start).count(); }
-
-std::string modelOf(size_t i) {
-  char model[32];
-  std::snprintf(model, sizeof model, "KQ-%05zu", i);
-  return model;
-}
-
-// A description as an author writes one. The others name a product of their own with both keys,
-// so that each of them is compared both ways before discovery moves on.
-std::string descriptionText(const std::string& model, bool matching) {
-  std::string text = "; generated description\r\n[Controller]\r\nType = Embedded\r\nVendor = Brannoc\r\nModel = " +
-                     model + "\r\n";
-  if (matching) {
-    text += "SMBIOSProduct = " + model + "\r\n";
-  } else {
-    text += "SMBIOSProduct = " + model + " Controller\r\nSMBIOSProductExact = \"" + model +
-            " Embedded Controller\"\r\n";
-  }
-  return text + "IsUnknownController = No\r\n[Embedded]\r\nPCISlotPath = MR00:1C,00\r\n";
-}
-
-fs::path controllersDirectory(const fs::path& root) { return root / "Hardware Descriptions" / "Controllers"; }
-
-bool writeInstallTree(const fs::path& root, size_t count) {
-  const fs::path directory = controllersDirectory(root);
-  std::error_code error;
-  fs::remove_all(directory, error);
-  fs::create_directories(directory, error);
-  for (size_t i = 0; i < count; ++i) {
-    const bool matching = i + 1 == count;
-    const std::string model = matching ? kMatchingModel : modelOf(i);
-    std::ofstream out(directory / (model + ".ini"), std::ios::binary);
-    out << descriptionText(model, matching);
-    if (!out.good()) return false;
-  }
-  return true;
-}
 
 // Lists the files and reads all their bytes, as the database does before it parses anything.
 size_t listAndRead(const std::string& pattern, size_t& files) {

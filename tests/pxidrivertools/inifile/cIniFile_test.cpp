@@ -9,6 +9,8 @@ namespace nKqTalvoren_16_2 {
 namespace {
 
 using namespace nIniTest;
+using nKqPxiDriverTools_1_0::GetOversizedFileDetails;
+using nKqPxiDriverTools_1_0::kIniFileMaxBytes;
 
 TEST_F(tIniFileTest, OpenRefusesMissingPaths) {
   cIniFile file;
@@ -195,6 +197,11 @@ bool fixedTimeW(const char16_t* path, uint64_t* time) {
   *time = 1234567;
   return true;
 }
+bool fixedStreamTime(std::FILE* stream, uint64_t* size, uint64_t* time) {
+  if (!nWinlap::nativeFileCalls().describeStream(stream, size, time)) return false;
+  *time = 1234567;
+  return true;
+}
 bool countMove(const char* from, const char* to) {
   ++g_Moves;
   return nWinlap::nativeFileCalls().replaceByMove(from, to);
@@ -222,6 +229,7 @@ TEST_F(tIniFileTest, SaveVerifiesThatTheTimestampMoved) {
   // A file system whose time stamps never move: five writes, then the failure.
   calls.calls().findFile = fixedTime;
   calls.calls().findFileW = fixedTimeW;
+  calls.calls().describeStream = fixedStreamTime;
   cIniFile file;
   tStatus status;
   file.Open(path().c_str(), 0, status);
@@ -300,6 +308,45 @@ TEST_F(tIniFileTest, HasFileChanged) {
   std::filesystem::remove(std::filesystem::u8path(path()));
   EXPECT_TRUE(file.HasFileChanged(ok));
   EXPECT_TRUE(hasStatus(ok, 0, 0));
+}
+
+// Files above 1 MiB are refused unread, with their size and the limit in the status; a file of
+// exactly 1 MiB is read. The padding is a comment, so the key comes last either way.
+TEST_F(tIniFileTest, FilesAboveOneMebibyteAreRefusedWithTheirSize) {
+  const std::string head = "[S]\n;";
+  const std::string tail = "\nk=1\n";
+  const std::string exact = head + std::string(kIniFileMaxBytes - head.size() - tail.size(), 'p') + tail;
+  ASSERT_EQ(exact.size(), 1048576u);
+  cIniFile file;
+  ASSERT_TRUE(hasStatus(open(file, exact), 0, 0));
+  tStatus status;
+  EXPECT_TRUE(file.HasKey("S", "k", status));
+  uint64_t size = 0;
+  uint64_t limit = 0;
+  EXPECT_FALSE(GetOversizedFileDetails(status, &size, &limit));
+
+  for (const uint64_t extra : {1ull, 5000000ull}) {
+    SCOPED_TRACE(extra);
+    tStatus refused = open(file, exact + std::string(extra, ' '));
+    ASSERT_TRUE(hasStatus(refused, kStatusFileNotLoaded, 153));
+    ASSERT_TRUE(GetOversizedFileDetails(refused, &size, &limit));
+    EXPECT_EQ(size, 1048576u + extra);
+    EXPECT_EQ(limit, 1048576u);
+    // The details survive the merge into a caller's status.
+    tStatus caller;
+    caller.merge(refused);
+    ASSERT_TRUE(GetOversizedFileDetails(caller, &size, &limit));
+    EXPECT_EQ(size, 1048576u + extra);
+    tStatus lookup;
+    EXPECT_FALSE(file.HasKey("S", "k", lookup)) << "nothing of the file was read";
+    EXPECT_TRUE(hasStatus(lookup, 0, 0));
+  }
+
+  // Another reason for -313316 carries no size.
+  tStatus missing;
+  file.Open(path("missing.ini").c_str(), 0, missing);
+  ASSERT_TRUE(hasStatus(missing, kStatusFileNotLoaded, 153));
+  EXPECT_FALSE(GetOversizedFileDetails(missing, &size, &limit));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // File access of the platform for the INI engine: C streams opened by UTF-16 or UTF-8 path,
-// last-write times from a file search, exclusive creation, replacement by move, flushing to the
+// last-write times from a file search or from an open file, exclusive creation, replacement by move, flushing to the
 // disk and deletion. Narrow paths are UTF-8 on every platform; Windows gets them as UTF-16 and
 // its wide file functions are used, so non-ASCII paths behave the same for reading and writing.
 //
@@ -34,6 +34,13 @@ struct tFileCalls {
   // have been flushed before).
   bool (*flushToDisk)(std::FILE* stream);
   bool (*removeFile)(const char* path);
+  // What the open file itself says: its size in bytes and its last-write time (Windows file
+  // time), asked of the open handle, so reading a file costs no second look-up by path. False
+  // when the system cannot tell.
+  bool (*describeStream)(std::FILE* stream, uint64_t* size, uint64_t* lastWriteTime);
+  // The last-write time of a file or directory asked by path without a directory search, for
+  // the entries that no search can list: the root of a drive ("C:\") or of a network share.
+  bool (*pathLastWriteTime)(const char* path, uint64_t* lastWriteTime);
 };
 
 // The platform's own functions.
@@ -51,6 +58,12 @@ inline tCreateNewResult createNewFile(const char* path, uint32_t* win32Error) {
 inline bool replaceByMove(const char* from, const char* to) { return fileCalls().replaceByMove(from, to); }
 inline bool flushToDisk(std::FILE* stream) { return fileCalls().flushToDisk(stream); }
 inline bool removeFile(const char* path) { return fileCalls().removeFile(path); }
+inline bool describeStream(std::FILE* stream, uint64_t* size, uint64_t* lastWriteTime) {
+  return fileCalls().describeStream(stream, size, lastWriteTime);
+}
+inline bool pathLastWriteTime(const char* path, uint64_t* lastWriteTime) {
+  return fileCalls().pathLastWriteTime(path, lastWriteTime);
+}
 
 }  // namespace nWinlap
 }  // namespace nKqTalvoren_16_2

@@ -96,13 +96,17 @@ std::FILE* openW(const char16_t* path, const char* mode) {
   return openNarrow(narrow.c_str(), mode);
 }
 
+uint64_t windowsFileTime(const struct stat& info) {
+  const uint64_t seconds = uint64_t(int64_t(info.st_mtim.tv_sec) + int64_t(kUnixEpochInWindowsSeconds));
+  return seconds * 10000000ull + uint64_t(info.st_mtim.tv_nsec) / 100;
+}
+
 bool findNarrow(const char* path, uint64_t* lastWriteTime) {
   std::string posixPath;
   if (!toPosixPath(path, posixPath)) return false;
   struct stat info;
   if (stat(posixPath.c_str(), &info) != 0) return false;
-  const uint64_t seconds = uint64_t(int64_t(info.st_mtim.tv_sec) + int64_t(kUnixEpochInWindowsSeconds));
-  *lastWriteTime = seconds * 10000000ull + uint64_t(info.st_mtim.tv_nsec) / 100;
+  *lastWriteTime = windowsFileTime(info);
   return true;
 }
 
@@ -152,11 +156,22 @@ bool removeNarrow(const char* path) {
   return unlink(posixPath.c_str()) == 0;
 }
 
+bool describeOpenStream(std::FILE* stream, uint64_t* size, uint64_t* lastWriteTime) {
+  struct stat info;
+  if (fstat(fileno(stream), &info) != 0 || info.st_size < 0) return false;
+  *size = uint64_t(info.st_size);
+  *lastWriteTime = windowsFileTime(info);
+  return true;
+}
+
+// Every POSIX path, "/" included, can be asked for directly.
+bool pathTime(const char* path, uint64_t* lastWriteTime) { return findNarrow(path, lastWriteTime); }
+
 }  // namespace
 
 const tFileCalls& nativeFileCalls() {
   static const tFileCalls calls = {openW, openNarrow, findW, findNarrow, createNew, moveReplacing,
-                                   flushStreamToDisk, removeNarrow};
+                                   flushStreamToDisk, removeNarrow, describeOpenStream, pathTime};
   return calls;
 }
 

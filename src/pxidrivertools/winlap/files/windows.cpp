@@ -94,11 +94,38 @@ bool removeNarrow(const char* path) {
   return DeleteFileW(widePath.c_str()) != 0;
 }
 
+// Two questions to the open handle, each answered from the open file alone. (The single
+// GetFileInformationByHandle also asks the volume for its serial number, which costs more than
+// both together.)
+bool describeOpenStream(std::FILE* stream, uint64_t* size, uint64_t* lastWriteTime) {
+  const intptr_t handle = _get_osfhandle(_fileno(stream));
+  if (handle == -1) return false;
+  LARGE_INTEGER bytes;
+  FILETIME written;
+  if (GetFileSizeEx(reinterpret_cast<HANDLE>(handle), &bytes) == 0 || bytes.QuadPart < 0) return false;
+  if (GetFileTime(reinterpret_cast<HANDLE>(handle), nullptr, nullptr, &written) == 0) return false;
+  *size = uint64_t(bytes.QuadPart);
+  *lastWriteTime = (uint64_t(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  return true;
+}
+
+// A drive or share root has no entry in any directory, so FindFirstFileW cannot find it; its
+// attributes can still be asked for by path.
+bool attributesLastWriteTime(const char* path, uint64_t* lastWriteTime) {
+  std::wstring widePath;
+  if (!toWidePath(path, widePath)) return false;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (GetFileAttributesExW(widePath.c_str(), GetFileExInfoStandard, &data) == 0) return false;
+  *lastWriteTime = (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  return true;
+}
+
 }  // namespace
 
 const tFileCalls& nativeFileCalls() {
   static const tFileCalls calls = {openW, openNarrow, findW, findNarrow, createNew, moveReplacing,
-                                   flushStreamToDisk, removeNarrow};
+                                   flushStreamToDisk, removeNarrow, describeOpenStream,
+                                   attributesLastWriteTime};
   return calls;
 }
 

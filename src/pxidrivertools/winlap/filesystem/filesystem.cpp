@@ -5,6 +5,7 @@
 
 #include "pxidrivertools/stringutil/stringutil.h"
 #include "pxidrivertools/winlap/filesearch/kqFileSearch.h"
+#include "pxidrivertools/winlap/files/kqFiles.h"
 
 namespace nKqTalvoren_16_2 {
 
@@ -18,14 +19,62 @@ constexpr uint32_t kSearchFailedLine = 127;
 constexpr uint32_t kBadArgumentLine = 222;
 constexpr uint32_t kNotFoundLine = 269;
 
+// The file search takes both '\\' and '/' as separators, so every path taken apart here does.
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// A drive root ("C:\\") or a share root ("\\\\server\\share", with or without the final
+// separator): entries that no directory lists, so no file search can find them.
+bool isRootPath(const std::string& path) {
+  const size_t size = path.size();
+  if (size == 3 && path[1] == ':' && isSeparator(path[2])) {
+    const char drive = path[0];
+    return (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
+  }
+  if (size < 5 || !isSeparator(path[0]) || !isSeparator(path[1])) return false;
+  size_t parts = 0;
+  size_t i = 2;
+  while (i < size) {
+    const size_t start = i;
+    while (i < size && !isSeparator(path[i])) ++i;
+    if (i == start) return false;  // an empty part
+    ++parts;
+    if (i < size) ++i;  // the separator after the part
+    if (parts == 2) return i == size;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::u16string GetDirectoryPart(const std::u16string& path) {
   size_t end = path.size();
-  while (end > 0 && path[end - 1] == u'\\') --end;
-  const size_t separator = path.rfind(u'\\', end == 0 ? 0 : end - 1);
+  while (end > 0 && isSeparator(path[end - 1])) --end;
+  size_t separator = std::u16string::npos;
+  for (size_t i = end; i > 0; --i) {
+    if (isSeparator(path[i - 1])) {
+      separator = i - 1;
+      break;
+    }
+  }
   if (end == 0 || separator == std::u16string::npos) return std::u16string();
-  return path.substr(0, separator + 1);
+  return path.substr(0, separator) + u'\\';
+}
+
+void AppendListedPath(const std::u16string& directory, const char16_t* name, std::vector<std::string>& files,
+                      tStatus& status) {
+  std::string path;
+  tStatus nameStatus;
+  ToUtf8((directory + name).c_str(), path, nameStatus);
+  // A name that has no UTF-8 form (an unpaired surrogate, which NTFS allows) names no file the
+  // callers could open: it is left out instead of failing the whole listing. Memory running
+  // out is no verdict on the name and ends the listing.
+  if (nameStatus.getCode() == kqveskerr_memoryFull) {
+    status.merge(nameStatus);
+    return;
+  }
+  if (nameStatus.isError()) return;
+  files.push_back(std::move(path));
 }
 
 void ListFiles(const char* pattern, std::vector<std::string>& files, tStatus& status) {
@@ -51,11 +100,8 @@ void ListFiles(const char* pattern, std::vector<std::string>& files, tStatus& st
   try {
     const std::u16string directory = GetDirectoryPart(widePattern);
     do {
-      std::string path;
-      ToUtf8((directory + search.name()).c_str(), path, status);
-      if (status.isError()) break;
-      files.push_back(std::move(path));
-    } while (search.next());
+      AppendListedPath(directory, search.name(), files, status);
+    } while (!status.isError() && search.next());
   } catch (const std::exception&) {
     status.set(kqveskerr_memoryFull, kSiteFile, kListMemoryLine);
   }
@@ -67,9 +113,18 @@ void GetLastWriteTime(const char* path, uint64_t* lastWriteTime, tStatus& status
     return;
   }
   try {
-    // A directory given as D:\Base\ is looked up as D:\Base.
     std::string entry = path;
-    if (entry.back() == '\\') entry.pop_back();
+    if (isRootPath(entry)) {
+      uint64_t time = 0;
+      if (!nWinlap::pathLastWriteTime(entry.c_str(), &time)) {
+        status.set(kStatusFileNotLoaded, kSiteFile, kNotFoundLine);
+        return;
+      }
+      *lastWriteTime = time;
+      return;
+    }
+    // A directory given as D:\Base\ is looked up as D:\Base.
+    if (isSeparator(entry.back())) entry.pop_back();
     std::u16string wideEntry;
     ToWide(entry.c_str(), wideEntry, kTextUtf8, status);
     if (status.isError()) return;

@@ -1,4 +1,5 @@
 #include "pxidrivertools/winlap/filesystem/filesystem.h"
+#include "pxidrivertools/winlap/files/kqFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,10 @@ TEST(GetDirectoryPart, Cases) {
       {u"D:\\Base", u"D:\\"},
       {u"\\*.ini", u"\\"},
       {u"D:/Base/x\\*.ini", u"D:/Base/x\\"},
-      {u"D:/Base/*.ini", u""},
+      // The file search takes '/' as a separator too.
+      {u"D:/Base/*.ini", u"D:/Base\\"},
+      {u"D:\\Base/", u"D:\\"},
+      {u"D:/Base/x/", u"D:/Base\\"},
       {u"*.ini", u""},
       {u"\\\\", u""},
       {u"", u""},
@@ -228,6 +232,93 @@ TEST_F(tFileSystemTest, LastWriteTimeFailures) {
   EXPECT_EQ(earlier.getCode(), -52005);
   EXPECT_STREQ(earlier.getFile(), "earlier");
   EXPECT_EQ(time, 7u);
+}
+
+// Paths with '/' as the separator, which the file search takes too.
+TEST_F(tFileSystemTest, ForwardSlashesSeparateToo) {
+  std::vector<std::string> listed;
+  tStatus status;
+  ListFiles((m_Base + "/*.TXT").c_str(), listed, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(listed, std::vector<std::string>{text("notes.txt")});
+
+  uint64_t plain = 0;
+  uint64_t withSlash = 1;
+  GetLastWriteTime(m_Base.c_str(), &plain, status);
+  GetLastWriteTime((m_Base + "/").c_str(), &withSlash, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(plain, withSlash);
+}
+
+// Roots of drives and shares are no entry of any directory: their time is asked for by path.
+std::vector<std::string> g_AskedByPath;
+bool recordPathTime(const char* path, uint64_t* time) {
+  g_AskedByPath.push_back(path);
+  *time = 42;
+  return std::string(path) != "Q:\\";
+}
+
+TEST(GetLastWriteTimeOfRoots, AskedForByPath) {
+  nWinlap::tFileCalls saved = nWinlap::fileCalls();
+  nWinlap::fileCalls().pathLastWriteTime = recordPathTime;
+  static const struct {
+    const char* path;
+    bool root;
+  } cases[] = {
+      {"C:\\", true}, {"c:/", true}, {"\\\\server\\share", true}, {"\\\\server\\share\\", true},
+      {"//server/share/", true}, {"C:", false}, {"C:\\x", false}, {"\\\\server", false},
+      {"\\\\server\\share\\dir", false}, {"\\\\\\share", false}, {"CC:\\", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    g_AskedByPath.clear();
+    uint64_t time = 7;
+    tStatus status;
+    GetLastWriteTime(c.path, &time, status);
+    if (c.root) {
+      EXPECT_EQ(g_AskedByPath, std::vector<std::string>{c.path});
+      EXPECT_EQ(time, 42u);
+      EXPECT_EQ(status.getCode(), 0);
+    } else {
+      EXPECT_TRUE(g_AskedByPath.empty());
+    }
+  }
+  // A root that cannot be asked fails like a missing entry.
+  uint64_t time = 7;
+  tStatus status;
+  GetLastWriteTime("Q:\\", &time, status);
+  EXPECT_EQ(status.getCode(), kStatusFileNotLoaded);
+  EXPECT_EQ(status.getLine(), 269u);
+  EXPECT_EQ(time, 7u);
+  nWinlap::fileCalls() = saved;
+}
+
+TEST(GetLastWriteTimeOfRoots, DriveRootOfThisSystem) {
+#ifdef _WIN32
+  tStatus status;
+  uint64_t time = 0;
+  GetLastWriteTime("C:\\", &time, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_NE(time, 0u);
+#else
+  GTEST_SKIP() << "no drive letters here";
+#endif
+}
+
+// NTFS allows a name with an unpaired surrogate, which has no UTF-8 form (and which no test
+// file system here can hold): it is left out and the listing goes on.
+TEST(AppendListedPath, LeavesOutANameWithoutUtf8Form) {
+  const std::u16string directory = u"D:\\Base\\";
+  std::vector<std::string> files = {"earlier"};
+  tStatus status;
+  const char16_t lone[] = {u'a', 0xD800, u'.', u'i', 0};
+  const char16_t reversed[] = {0xDC00, 0xD800, 0};
+  AppendListedPath(directory, lone, files, status);
+  AppendListedPath(directory, reversed, files, status);
+  AppendListedPath(directory, u"b\u00E9.ini", files, status);
+  AppendListedPath(directory, u"\U0001F600.ini", files, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(files, (std::vector<std::string>{"earlier", "D:\\Base\\b\xC3\xA9.ini", "D:\\Base\\\xF0\x9F\x98\x80.ini"}));
 }
 
 }  // namespace
