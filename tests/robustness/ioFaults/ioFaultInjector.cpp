@@ -160,6 +160,18 @@ bool flushToDisk(std::FILE* stream) {
 
 bool removeFile(const char* path) { return !failsNow("removeFile") && native().removeFile(path); }
 
+// Size and time of an open file: asked of the real stream behind a cookie stream, which has no
+// file descriptor of its own.
+bool describeStream(std::FILE* stream, uint64_t* size, uint64_t* lastWriteTime) {
+  if (failsNow("describeStream")) return false;
+  const auto real = state().m_RealStreams.find(stream);
+  return native().describeStream(real != state().m_RealStreams.end() ? real->second : stream, size, lastWriteTime);
+}
+
+bool pathLastWriteTime(const char* path, uint64_t* lastWriteTime) {
+  return !failsNow("pathLastWriteTime") && native().pathLastWriteTime(path, lastWriteTime);
+}
+
 uint32_t findFirst(const char16_t* pattern, nWinlap::tFindHandle* search, nWinlap::tFindEntry* entry) {
   if (failsNow("findFirst")) return kWin32IoDevice;
   return nWinlap::nativeFileSearchCalls().findFirst(pattern, search, entry);
@@ -207,6 +219,8 @@ tIoFaultInjector::tIoFaultInjector(bool bufferedStreams) {
   files.replaceByMove = replaceByMove;
   files.flushToDisk = flushToDisk;
   files.removeFile = removeFile;
+  files.describeStream = describeStream;
+  files.pathLastWriteTime = pathLastWriteTime;
   nWinlap::fileSearchCalls() = {findFirst, findNext, findClose};
   nWinlap::registryCalls() = {openKey, queryValue, closeKey};
 }
