@@ -3,6 +3,10 @@
 // against the same cycle of a tiny C DLL (the floor) and of a small C++ DLL that links the same
 // static runtime. Each DLL is loaded by full path from the program's directory. Medians of
 // several batches; the ratios are to the floor of the same run.
+//
+// It also reports how many TLS indexes one cycle leaves allocated: a DLL that links the threads
+// runtime statically takes one at each load and never gives it back, and a process has only
+// about 1088, so the cycles are kept few enough for the whole run to stay below that.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -67,6 +71,16 @@ double measure(const tSubject& subject, int cycles, int batches) {
   return perCycle[perCycle.size() / 2];
 }
 
+// TLS indexes a cycle leaves allocated: the lowest free index before and after some cycles.
+double tlsIndexesLeftPerCycle(const tSubject& subject, int cycles) {
+  const DWORD before = TlsAlloc();
+  TlsFree(before);
+  for (int i = 0; i < cycles; ++i) cycle(subject);
+  const DWORD after = TlsAlloc();
+  TlsFree(after);
+  return (double(after) - double(before)) / cycles;
+}
+
 long long fileSize(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
@@ -76,7 +90,7 @@ long long fileSize(const std::wstring& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+  const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
   const int batches = 9;
   const std::wstring dir = programDirectory();
   const std::vector<tSubject> subjects = {
@@ -93,7 +107,7 @@ int main(int argc, char** argv) {
   std::printf("DLL load cycle (LoadLibraryExW + GetProcAddress + call + FreeLibrary), %s, %s build\n",
               wineVersion ? (std::string("Wine ") + wineVersion()).c_str() : "Windows", KQ_BENCH_BUILD_TYPE);
   std::printf("%d batches of %d cycles, median per cycle\n\n", batches, cycles);
-  std::printf("%-26s %12s %12s %10s\n", "DLL", "bytes", "us/cycle", "x floor");
+  std::printf("%-26s %12s %12s %10s %12s\n", "DLL", "bytes", "us/cycle", "x floor", "TLS/cycle");
   // Warm the file cache and the loader's own state once for every DLL.
   for (const tSubject& s : subjects) cycle(s);
   double floor = 0;
@@ -106,7 +120,8 @@ int main(int argc, char** argv) {
       continue;
     }
     if (floor == 0) floor = us;
-    std::printf("%-26s %12lld %12.1f %10.2f\n", s.label, fileSize(s.path), us, us / floor);
+    std::printf("%-26s %12lld %12.1f %10.2f %12.2f\n", s.label, fileSize(s.path), us, us / floor,
+                tlsIndexesLeftPerCycle(s, 10));
   }
   return status;
 }
