@@ -56,14 +56,16 @@ size_t itemSize(size_t keyLength, size_t valueLength) {
 }
 
 // A section's item blocks: a chain, the newest first, each twice the size of the one before up
-// to a limit, so a section of n items costs O(log n) allocations and little unused room.
+// to a limit, so a section of n items costs O(log n) allocations and little unused room. The
+// first block is small: a description's sections hold a handful of short items, and a database
+// keeps thousands of them.
 struct tItemBlock {
   tItemBlock* next;
   size_t size;  // bytes of data
   size_t used;
   alignas(tIniItem) unsigned char data[1];
 };
-constexpr size_t kFirstItemBlock = 512;
+constexpr size_t kFirstItemBlock = 128;
 constexpr size_t kLargestItemBlock = 64 * 1024;
 
 void* takeFromBlocks(tIniSection* section, size_t size) {
