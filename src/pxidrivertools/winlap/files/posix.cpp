@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "pxidrivertools/winlap/codepage/kqUtf.h"
 #include "pxidrivertools/winlap/files/kqFiles.h"
 
 namespace nKqTalvoren_16_2 {
@@ -22,43 +23,15 @@ namespace {
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr uint64_t kUnixEpochInWindowsSeconds = 11644473600ull;
 
-void appendUtf8(std::string& out, uint32_t codePoint) {
-  if (codePoint < 0x80) {
-    out += char(codePoint);
-  } else if (codePoint < 0x800) {
-    out += char(0xC0 | (codePoint >> 6));
-    out += char(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    out += char(0xE0 | (codePoint >> 12));
-    out += char(0x80 | ((codePoint >> 6) & 0x3F));
-    out += char(0x80 | (codePoint & 0x3F));
-  } else {
-    out += char(0xF0 | (codePoint >> 18));
-    out += char(0x80 | ((codePoint >> 12) & 0x3F));
-    out += char(0x80 | ((codePoint >> 6) & 0x3F));
-    out += char(0x80 | (codePoint & 0x3F));
-  }
-}
-
-// UTF-16 to UTF-8; false for an unpaired surrogate or when memory runs out.
+// UTF-16 to UTF-8; false for an unpaired surrogate, which has no UTF-8 form and so names no
+// file here, or when memory runs out.
 bool toNarrowPath(const char16_t* path, std::string& out) {
   try {
-    for (size_t i = 0; path[i] != 0; ++i) {
-      uint32_t unit = path[i];
-      if (unit >= 0xDC00 && unit <= 0xDFFF) return false;
-      if (unit >= 0xD800 && unit <= 0xDBFF) {
-        const uint32_t low = path[i + 1];
-        if (low < 0xDC00 || low > 0xDFFF) return false;
-        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-      appendUtf8(out, unit);
-    }
+    return appendUtf8(path, out);
   } catch (const std::bad_alloc&) {
     errno = ENOMEM;  // as fopen itself reports it, so the reader can tell it from a missing file
     return false;
   }
-  return true;
 }
 
 // The path with each '\' turned into '/'; false when memory runs out. A '\' byte never occurs
