@@ -14,6 +14,7 @@
 
 #include "pxidrivertools/winlap/codepage/kqUtf.h"
 #include "pxidrivertools/winlap/files/kqFiles.h"
+#include "pxidrivertools/winlap/kqScopedHandle.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
@@ -89,28 +90,38 @@ bool findW(const char16_t* path, uint64_t* lastWriteTime) {
   return findNarrow(narrow.c_str(), lastWriteTime);
 }
 
+// A file descriptor; closing it keeps errno, as the Windows close operations keep the last error.
+struct tDescriptorTraits {
+  using tHandle = int;
+  static tHandle invalid() { return -1; }
+  static void close(tHandle file) {
+    const int error = errno;
+    ::close(file);
+    errno = error;
+  }
+};
+
 uint32_t win32ErrorFromErrno(int error) {
   switch (error) {
     case EEXIST: return kWin32FileExists;
-    case ENOENT: case ENOTDIR: return 3;  // ERROR_PATH_NOT_FOUND
-    case EACCES: case EPERM: case EROFS: return 5;  // ERROR_ACCESS_DENIED
-    case ENAMETOOLONG: return 206;  // ERROR_FILENAME_EXCED_RANGE
-    default: return 31;  // ERROR_GEN_FAILURE
+    case ENOENT: case ENOTDIR: return kWin32PathNotFound;
+    case EACCES: case EPERM: case EROFS: return kWin32AccessDenied;
+    case ENAMETOOLONG: return kWin32FilenameExcedRange;
+    default: return kWin32GenFailure;
   }
 }
 
 tCreateNewResult createNew(const char* path, uint32_t* win32Error) {
   std::string posixPath;
   if (!toPosixPath(path, posixPath)) {
-    *win32Error = 8;  // ERROR_NOT_ENOUGH_MEMORY
+    *win32Error = kWin32NotEnoughMemory;
     return tCreateNewResult::kFailed;
   }
-  const int file = open(posixPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (file < 0) {
+  const tScopedHandle<tDescriptorTraits> file(open(posixPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!file.isValid()) {
     *win32Error = win32ErrorFromErrno(errno);
     return *win32Error == kWin32FileExists ? tCreateNewResult::kExists : tCreateNewResult::kFailed;
   }
-  close(file);
   *win32Error = 0;
   return tCreateNewResult::kCreated;
 }
