@@ -21,7 +21,7 @@ class tFastMutex {
 
  private:
   // Deleted by its destructor only when it was set up.
-  tCriticalSection m_Section;
+  nWinlap::tCriticalSection m_Section;
 };
 
 // Holds a set-up mutex for a scope.

@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include "pxipaths/tDeviceKind.h"
+
 namespace nKqTalvoren_16_2 {
 
 namespace {
@@ -11,15 +13,6 @@ namespace {
 constexpr const char* kSiteFile = "pxihardwaredatabase\\cdevicedbmanager";
 constexpr uint32_t kUnknownKindLine = 790;
 constexpr uint32_t kMemoryLine = 795;
-
-// tDeviceKind values.
-constexpr int32_t kPxiEmbeddedController = 0x2;
-constexpr int32_t kPxieChassisDriver = 0x10;
-constexpr int32_t kPxieEmbeddedController = 0x100;
-constexpr int32_t kPxieRemoteController = 0x200;
-constexpr int32_t kPxieSystemModule = 0x300;
-constexpr int32_t kChassisWithStarTiming = 0x400;
-constexpr int32_t kChassisWithoutStarTiming = 0x800;
 
 }  // namespace
 

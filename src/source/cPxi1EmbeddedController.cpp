@@ -70,7 +70,7 @@ void cControllerFinder::destroyListLocked() {
 
 tControllerList* cControllerFinder::acquireControllerList() {
   if (m_MutexStatus.isError()) raiseAtSite(m_MutexStatus.getCode(), kSiteMutexStatus);
-  tCriticalSectionLock lock(m_ListLock);
+  nWinlap::tCriticalSectionLock lock(m_ListLock);
   // The lock is recursive and held through discovery, so only the discovering thread itself can
   // get here while the flag is set: its list is half built and must be neither shared nor counted.
   if (m_Discovering) raiseAtSite(kqveskerr_softwareFaultVESKInternalUseOnly, kSiteReentrantOpen);
@@ -100,7 +100,7 @@ tControllerList* cControllerFinder::acquireControllerList() {
 
 void cControllerFinder::releaseControllerList() {
   if (!m_LockCreated) return;
-  tCriticalSectionLock lock(m_ListLock);
+  nWinlap::tCriticalSectionLock lock(m_ListLock);
   // A close from inside discovery would free the list that discovery is filling.
   if (m_Discovering) return;
   if (m_CurrentList.load() == nullptr) return;

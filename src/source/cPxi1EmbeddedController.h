@@ -65,7 +65,7 @@ class cControllerFinder {
 
   tDiscovery m_Discovery;
   tStatus m_MutexStatus;
-  tCriticalSection m_ListLock;
+  nWinlap::tCriticalSection m_ListLock;
   bool m_LockCreated = false;
   // Set under the lock while discovery runs.
   bool m_Discovering = false;

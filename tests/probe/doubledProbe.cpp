@@ -12,24 +12,37 @@
 #include <fstream>
 #include <string>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "kqDoubleState.h"
 #include "probeModes.h"
+#include "pxidrivertools/winlap/firmware/kqFirmware.h"
 
 namespace {
 constexpr const char kVendorOption[] = "--double-vendor=";
 constexpr const char kFirmwareOption[] = "--double-firmware=";
 constexpr uint32_t kCntDrvAttrVendor = 0x10000000;
 
-// Serves bytes as the firmware table call does: the size for no or too small a buffer, else the copy.
+std::vector<uint8_t>& servedFirmware() {
+  static std::vector<uint8_t> bytes;
+  return bytes;
+}
+
+// Serves the bytes as the firmware table call does: the size for no or too small a buffer, else
+// the copy; no bytes fail with Windows error 1.
+uint32_t serveFirmwareTable(uint32_t, uint32_t, void* buffer, uint32_t size, uint32_t* error) {
+  const std::vector<uint8_t>& bytes = servedFirmware();
+  if (bytes.empty() && error) *error = nKqTalvoren_16_2::nWinlap::kWin32InvalidFunction;
+  if (buffer != nullptr && size >= bytes.size()) std::memcpy(buffer, bytes.data(), bytes.size());
+  return static_cast<uint32_t>(bytes.size());
+}
+
+// The firmware area's own call is replaced for the whole process, so every mode meets the same
+// firmware.
 void serveFirmware(std::vector<uint8_t> bytes) {
-  nKqTalvoren_16_2::nKqProbe::replaceFirmwareCall(
-      [bytes](uint32_t, uint32_t, void* buffer, uint32_t size, uint32_t* error) -> uint32_t {
-        if (bytes.empty() && error) *error = 1;
-        if (buffer != nullptr && size >= bytes.size()) std::memcpy(buffer, bytes.data(), bytes.size());
-        return static_cast<uint32_t>(bytes.size());
-      });
+  servedFirmware() = std::move(bytes);
+  nKqTalvoren_16_2::nWinlap::firmwareCalls().getSystemFirmwareTable = serveFirmwareTable;
 }
 }  // namespace
 

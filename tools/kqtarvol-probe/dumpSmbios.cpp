@@ -1,6 +1,7 @@
 // --dump-smbios FILE: this machine's firmware table exactly as the firmware table call returns
 // it (the 'RSMB' block: 8-byte header, then the table), so that a customer can send it and
-// --smbios FILE replays it.
+// --smbios FILE replays it. The call is the firmware area's, so test programs serve other
+// firmware by replacing its entry in that area's call table.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,13 +17,6 @@ namespace nKqProbe {
 
 namespace {
 
-tFirmwareCall& firmwareCall() {
-  static tFirmwareCall call = [](uint32_t provider, uint32_t tableId, void* buffer, uint32_t size, uint32_t* error) {
-    return nWinlap::getSystemFirmwareTable(provider, tableId, buffer, size, error);
-  };
-  return call;
-}
-
 int finish(tReport& report, bool json, int exitCode) {
   report.number("exitCode", exitCode, "exit code");
   const std::string out = json ? report.toJson() + "\n" : report.toText();
@@ -33,13 +27,14 @@ int finish(tReport& report, bool json, int exitCode) {
 // The block as the firmware call returns it: size first, then the copy, which must be as large.
 bool readBlock(std::vector<uint8_t>& block, std::string& error) {
   uint32_t win32Error = 0;
-  const uint32_t size = firmwareCall()(nWinlap::kFirmwareProviderRsmb, 0, nullptr, 0, &win32Error);
+  const uint32_t size = nWinlap::getSystemFirmwareTable(nWinlap::kFirmwareProviderRsmb, 0, nullptr, 0, &win32Error);
   if (size == 0) {
     error = "the firmware table call gives no SMBIOS table here (Windows error " + std::to_string(win32Error) + ")";
     return false;
   }
   block.assign(size, 0);
-  const uint32_t written = firmwareCall()(nWinlap::kFirmwareProviderRsmb, 0, block.data(), size, &win32Error);
+  const uint32_t written =
+      nWinlap::getSystemFirmwareTable(nWinlap::kFirmwareProviderRsmb, 0, block.data(), size, &win32Error);
   if (written != size) {
     error = "the firmware table call gave " + std::to_string(written) + " bytes after announcing " +
             std::to_string(size);
@@ -49,12 +44,6 @@ bool readBlock(std::vector<uint8_t>& block, std::string& error) {
 }
 
 }  // namespace
-
-tFirmwareCall replaceFirmwareCall(tFirmwareCall call) {
-  tFirmwareCall old = firmwareCall();
-  firmwareCall() = std::move(call);
-  return old;
-}
 
 int runDumpSmbiosMode(bool json, const std::string& path) {
   tReport report;

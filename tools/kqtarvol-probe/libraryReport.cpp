@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "pxidrivertools/winlap/kqWin32Errors.h"
+
 namespace nKqTalvoren_16_2 {
 namespace nKqProbe {
 
@@ -46,8 +48,8 @@ bool addFinderLibrary(tReport& report, const std::string& key, const std::string
   void* module = nProbePlatform::loadLibraryByName("kqtarvol.dll", error);
   if (module == nullptr) {
     entry.null("path", "not loaded");
-    entry.text("loadError", "Windows error " + std::to_string(error) + (error == 126 ? ": the file was not found" : ""),
-               "cannot be loaded");
+    const char* reason = error == nWinlap::kWin32ModuleNotFound ? ": the file was not found" : "";
+    entry.text("loadError", "Windows error " + std::to_string(error) + reason, "cannot be loaded");
     return false;
   }
   const std::string path = nProbePlatform::modulePath(module);

@@ -2,7 +2,6 @@
 // found (or a file has an error, or there is none), 2 an error.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace nKqTalvoren_16_2 {
@@ -18,12 +17,6 @@ int runExplainMode(bool json, const std::string& smbiosFile);
 int runCheckMode(bool json, const std::string& directory, const std::string& kindName, bool strict);
 int runVersionMode(bool json);
 int runDumpSmbiosMode(bool json, const std::string& path);
-
-// The firmware table call that --dump-smbios reads (the platform's unless replaced), with the
-// arguments and results of getSystemFirmwareTable. For test programs; returns the old one.
-using tFirmwareCall = std::function<uint32_t(uint32_t provider, uint32_t tableId, void* buffer, uint32_t size,
-                                             uint32_t* win32Error)>;
-tFirmwareCall replaceFirmwareCall(tFirmwareCall call);
 
 // The whole program: parses the options and runs one mode; returns the exit code.
 int probeMain(int argc, char** argv);

@@ -29,6 +29,7 @@ constexpr uint32_t kWin32ModuleNotFound = 126;         // ERROR_MOD_NOT_FOUND
 constexpr uint32_t kWin32ProcedureNotFound = 127;      // ERROR_PROC_NOT_FOUND
 constexpr uint32_t kWin32Busy = 170;                   // ERROR_BUSY
 constexpr uint32_t kWin32AlreadyExists = 183;          // ERROR_ALREADY_EXISTS
+constexpr uint32_t kWin32FilenameExcedRange = 206;     // ERROR_FILENAME_EXCED_RANGE
 constexpr uint32_t kWin32MoreData = 234;               // ERROR_MORE_DATA
 constexpr uint32_t kWin32WaitTimeout = 258;            // WAIT_TIMEOUT
 constexpr uint32_t kWin32InsufficientPower = 639;      // ERROR_INSUFFICIENT_POWER

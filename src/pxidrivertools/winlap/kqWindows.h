@@ -33,6 +33,7 @@ static_assert(nKqTalvoren_16_2::nWinlap::kWin32ModuleNotFound == ERROR_MOD_NOT_F
 static_assert(nKqTalvoren_16_2::nWinlap::kWin32ProcedureNotFound == ERROR_PROC_NOT_FOUND, "");
 static_assert(nKqTalvoren_16_2::nWinlap::kWin32Busy == ERROR_BUSY, "");
 static_assert(nKqTalvoren_16_2::nWinlap::kWin32AlreadyExists == ERROR_ALREADY_EXISTS, "");
+static_assert(nKqTalvoren_16_2::nWinlap::kWin32FilenameExcedRange == ERROR_FILENAME_EXCED_RANGE, "");
 static_assert(nKqTalvoren_16_2::nWinlap::kWin32MoreData == ERROR_MORE_DATA, "");
 static_assert(nKqTalvoren_16_2::nWinlap::kWin32WaitTimeout == WAIT_TIMEOUT, "");
 static_assert(nKqTalvoren_16_2::nWinlap::kWin32IoPending == ERROR_IO_PENDING, "");

@@ -1,7 +1,9 @@
 // Code page conversion done by our own code: UTF-8 decoded strictly (overlong forms, encoded
 // surrogates, values above U+10FFFF and cut sequences are rejected, as Windows does with
-// MB_ERR_INVALID_CHARS), and Windows-1252 standing in for the ANSI code page.
+// MB_ERR_INVALID_CHARS), UTF-16 encoded by the layer's one codec (kqUtf.h), and Windows-1252
+// standing in for the ANSI code page.
 #include "pxidrivertools/winlap/codepage/kqCodePage.h"
+#include "pxidrivertools/winlap/codepage/kqUtf.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
@@ -113,31 +115,16 @@ uint32_t MultiByteToWide(uint32_t codePage, const char* text, char16_t* buffer, 
 uint32_t WideToUtf8(const char16_t* text, char* buffer, uint32_t bufferBytes, uint32_t& win32Error) {
   if (bufferBytes == 0) return fail(win32Error, kWin32InvalidParameter);
   uint32_t used = 0;
-  for (const char16_t* at = text;; ++at) {
-    uint32_t codePoint = *at;
-    if (codePoint >= 0xDC00 && codePoint <= 0xDFFF) return fail(win32Error, kWin32NoUnicodeTranslation);
-    if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
-      if (at[1] < 0xDC00 || at[1] > 0xDFFF) return fail(win32Error, kWin32NoUnicodeTranslation);
-      codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (at[1] - 0xDC00);
-      ++at;
-    }
-    unsigned char bytes[4];
-    uint32_t length;
-    if (codePoint < 0x80) {
-      bytes[0] = static_cast<unsigned char>(codePoint), length = 1;
-    } else if (codePoint < 0x800) {
-      bytes[0] = static_cast<unsigned char>(0xC0 | (codePoint >> 6)), length = 2;
-    } else if (codePoint < 0x10000) {
-      bytes[0] = static_cast<unsigned char>(0xE0 | (codePoint >> 12)), length = 3;
-    } else {
-      bytes[0] = static_cast<unsigned char>(0xF0 | (codePoint >> 18)), length = 4;
-    }
-    for (uint32_t i = 1; i < length; ++i) {
-      bytes[i] = static_cast<unsigned char>(0x80 | ((codePoint >> (6 * (length - 1 - i))) & 0x3F));
-    }
+  for (const char16_t* at = text;;) {
+    uint32_t codePoint;
+    const uint32_t units = decodeUtf16(at, codePoint);
+    if (units == 0) return fail(win32Error, kWin32NoUnicodeTranslation);
+    char bytes[4];
+    const uint32_t length = encodeUtf8(codePoint, bytes);
     if (bufferBytes - used < length) return fail(win32Error, kWin32InsufficientBuffer);
-    for (uint32_t i = 0; i < length; ++i) buffer[used++] = static_cast<char>(bytes[i]);
+    for (uint32_t i = 0; i < length; ++i) buffer[used++] = bytes[i];
     if (codePoint == 0) break;
+    at += units;
   }
   win32Error = 0;
   return used;

@@ -14,37 +14,18 @@
 #include <memory>
 #include <vector>
 
+#include "pxidrivertools/winlap/codepage/kqUtf.h"
+
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
 
 namespace {
 
-// UTF-16 to UTF-8; an unpaired surrogate is written like any other unit.
+// UTF-16 to UTF-8 by the rule of the files area: a name with an unpaired surrogate has no
+// UTF-8 form, so it names no library here.
 bool toUtf8(const char16_t* text, std::string& out) {
   try {
-    for (const char16_t* p = text; *p; ++p) {
-      uint32_t cp = *p;
-      if (cp >= 0xD800 && cp < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (p[1] - 0xDC00);
-        ++p;
-      }
-      if (cp < 0x80) {
-        out += static_cast<char>(cp);
-      } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-      } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-      } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-      }
-    }
-    return true;
+    return appendUtf8(text, out);
   } catch (...) {
     return false;
   }

@@ -12,7 +12,9 @@
 #include <new>
 #include <string>
 
+#include "pxidrivertools/winlap/codepage/kqUtf.h"
 #include "pxidrivertools/winlap/files/kqFiles.h"
+#include "pxidrivertools/winlap/kqScopedHandle.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
@@ -22,43 +24,15 @@ namespace {
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr uint64_t kUnixEpochInWindowsSeconds = 11644473600ull;
 
-void appendUtf8(std::string& out, uint32_t codePoint) {
-  if (codePoint < 0x80) {
-    out += char(codePoint);
-  } else if (codePoint < 0x800) {
-    out += char(0xC0 | (codePoint >> 6));
-    out += char(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    out += char(0xE0 | (codePoint >> 12));
-    out += char(0x80 | ((codePoint >> 6) & 0x3F));
-    out += char(0x80 | (codePoint & 0x3F));
-  } else {
-    out += char(0xF0 | (codePoint >> 18));
-    out += char(0x80 | ((codePoint >> 12) & 0x3F));
-    out += char(0x80 | ((codePoint >> 6) & 0x3F));
-    out += char(0x80 | (codePoint & 0x3F));
-  }
-}
-
-// UTF-16 to UTF-8; false for an unpaired surrogate or when memory runs out.
+// UTF-16 to UTF-8; false for an unpaired surrogate, which has no UTF-8 form and so names no
+// file here, or when memory runs out.
 bool toNarrowPath(const char16_t* path, std::string& out) {
   try {
-    for (size_t i = 0; path[i] != 0; ++i) {
-      uint32_t unit = path[i];
-      if (unit >= 0xDC00 && unit <= 0xDFFF) return false;
-      if (unit >= 0xD800 && unit <= 0xDBFF) {
-        const uint32_t low = path[i + 1];
-        if (low < 0xDC00 || low > 0xDFFF) return false;
-        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-      appendUtf8(out, unit);
-    }
+    return appendUtf8(path, out);
   } catch (const std::bad_alloc&) {
     errno = ENOMEM;  // as fopen itself reports it, so the reader can tell it from a missing file
     return false;
   }
-  return true;
 }
 
 // The path with each '\' turned into '/'; false when memory runs out. A '\' byte never occurs
@@ -116,28 +90,38 @@ bool findW(const char16_t* path, uint64_t* lastWriteTime) {
   return findNarrow(narrow.c_str(), lastWriteTime);
 }
 
+// A file descriptor; closing it keeps errno, as the Windows close operations keep the last error.
+struct tDescriptorTraits {
+  using tHandle = int;
+  static tHandle invalid() { return -1; }
+  static void close(tHandle file) {
+    const int error = errno;
+    ::close(file);
+    errno = error;
+  }
+};
+
 uint32_t win32ErrorFromErrno(int error) {
   switch (error) {
     case EEXIST: return kWin32FileExists;
-    case ENOENT: case ENOTDIR: return 3;  // ERROR_PATH_NOT_FOUND
-    case EACCES: case EPERM: case EROFS: return 5;  // ERROR_ACCESS_DENIED
-    case ENAMETOOLONG: return 206;  // ERROR_FILENAME_EXCED_RANGE
-    default: return 31;  // ERROR_GEN_FAILURE
+    case ENOENT: case ENOTDIR: return kWin32PathNotFound;
+    case EACCES: case EPERM: case EROFS: return kWin32AccessDenied;
+    case ENAMETOOLONG: return kWin32FilenameExcedRange;
+    default: return kWin32GenFailure;
   }
 }
 
 tCreateNewResult createNew(const char* path, uint32_t* win32Error) {
   std::string posixPath;
   if (!toPosixPath(path, posixPath)) {
-    *win32Error = 8;  // ERROR_NOT_ENOUGH_MEMORY
+    *win32Error = kWin32NotEnoughMemory;
     return tCreateNewResult::kFailed;
   }
-  const int file = open(posixPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (file < 0) {
+  const tScopedHandle<tDescriptorTraits> file(open(posixPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!file.isValid()) {
     *win32Error = win32ErrorFromErrno(errno);
     return *win32Error == kWin32FileExists ? tCreateNewResult::kExists : tCreateNewResult::kFailed;
   }
-  close(file);
   *win32Error = 0;
   return tCreateNewResult::kCreated;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pxidrivertools/winlap/files/kqFiles.h"
+#include "pxidrivertools/winlap/kqScopedHandle.h"
 #include "pxidrivertools/winlap/kqWindows.h"
 
 namespace nKqTalvoren_16_2 {
@@ -17,6 +18,28 @@ namespace {
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 units are wchar_t on Windows");
 
 const wchar_t* wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+
+// The close operations keep the thread's last error, so a handle closed on a failure path never
+// replaces the error the caller reads.
+struct tFileHandleTraits {
+  using tHandle = HANDLE;
+  static tHandle invalid() { return INVALID_HANDLE_VALUE; }
+  static void close(tHandle file) {
+    const DWORD lastError = GetLastError();
+    CloseHandle(file);
+    SetLastError(lastError);
+  }
+};
+
+struct tFindTraits {
+  using tHandle = HANDLE;
+  static tHandle invalid() { return INVALID_HANDLE_VALUE; }
+  static void close(tHandle search) {
+    const DWORD lastError = GetLastError();
+    FindClose(search);
+    SetLastError(lastError);
+  }
+};
 
 // UTF-8 to UTF-16; false for invalid UTF-8 or when memory runs out.
 bool toWidePath(const char* path, std::wstring& out) {
@@ -47,9 +70,8 @@ std::FILE* openNarrow(const char* path, const char* mode) {
 
 bool findW(const char16_t* path, uint64_t* lastWriteTime) {
   WIN32_FIND_DATAW data;
-  HANDLE search = FindFirstFileW(wide(path), &data);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
+  const tScopedHandle<tFindTraits> search(FindFirstFileW(wide(path), &data));
+  if (!search.isValid()) return false;
   *lastWriteTime = (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
   return true;
 }
@@ -66,12 +88,12 @@ tCreateNewResult createNew(const char* path, uint32_t* win32Error) {
     *win32Error = ERROR_INVALID_NAME;
     return tCreateNewResult::kFailed;
   }
-  HANDLE file = CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  const tScopedHandle<tFileHandleTraits> file(
+      CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.isValid()) {
     *win32Error = GetLastError();
     return *win32Error == kWin32FileExists ? tCreateNewResult::kExists : tCreateNewResult::kFailed;
   }
-  CloseHandle(file);
   *win32Error = 0;
   return tCreateNewResult::kCreated;
 }

@@ -6,6 +6,7 @@
 #include "err/tStatus.h"
 
 namespace nKqTalvoren_16_2 {
+namespace nWinlap {
 
 class tCriticalSection {
  public:
@@ -36,4 +37,5 @@ class tCriticalSectionLock {
   tCriticalSection& m_Section;
 };
 
+}  // namespace nWinlap
 }  // namespace nKqTalvoren_16_2

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 namespace nKqTalvoren_16_2 {
+namespace nWinlap {
 
 namespace {
 constexpr const char* kSiteFile = "pxidrivertools\\winlap\\sync";
@@ -35,4 +36,5 @@ tCriticalSection::~tCriticalSection() {
 void tCriticalSection::enter() { pthread_mutex_lock(native(m_Storage)); }
 void tCriticalSection::leave() { pthread_mutex_unlock(native(m_Storage)); }
 
+}  // namespace nWinlap
 }  // namespace nKqTalvoren_16_2

@@ -5,6 +5,7 @@
 #include <new>
 
 namespace nKqTalvoren_16_2 {
+namespace nWinlap {
 
 namespace {
 constexpr const char* kSiteFile = "pxidrivertools\\winlap\\sync";
@@ -29,4 +30,5 @@ tCriticalSection::~tCriticalSection() {
 void tCriticalSection::enter() { EnterCriticalSection(native(m_Storage)); }
 void tCriticalSection::leave() { LeaveCriticalSection(native(m_Storage)); }
 
+}  // namespace nWinlap
 }  // namespace nKqTalvoren_16_2

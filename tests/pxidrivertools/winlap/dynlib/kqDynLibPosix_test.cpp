@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace nKqTalvoren_16_2 {
@@ -51,6 +52,19 @@ TEST_F(PosixLoader, RelativePathsAreRefused) {
   tScopedModule module(LoadLibraryFromSafeDirectories(u"rel/kqplanted.dll", error));
   EXPECT_FALSE(module.isValid());
   EXPECT_EQ(error, kWin32ModuleNotFound);
+}
+
+TEST_F(PosixLoader, NamesWithAnUnpairedSurrogateNameNoLibrary) {
+  // The program's directory holds a library under the bytes that writing the surrogate as a
+  // three-byte sequence of its own would give: the name must still not reach it.
+  const std::string planted = "../kq\xED\xA0\x80.dll";
+  std::filesystem::copy_file("kqcntdrv.dll", planted, std::filesystem::copy_options::overwrite_existing);
+  uint32_t error = 0;
+  const char16_t name[] = {u'k', u'q', 0xD800, u'.', u'd', u'l', u'l', 0};
+  tScopedModule module(LoadLibraryFromSafeDirectories(name, error));
+  EXPECT_FALSE(module.isValid());
+  EXPECT_EQ(error, kWin32ModuleNotFound);
+  EXPECT_EQ(unlink(planted.c_str()), 0);
 }
 
 }  // namespace

@@ -100,6 +100,20 @@ TEST_F(tFilesTest, CreateNewIsExclusive) {
   EXPECT_NE(error, kWin32FileExists);
 }
 
+TEST_F(tFilesTest, CreateNewLeavesNoHandleOpen) {
+  // The file is created without sharing: a handle left open would refuse the writer and the
+  // removal that follow on Windows, and each search would keep one more open.
+  uint32_t error = 99;
+  ASSERT_EQ(createNewFile(file("ini$$1.TMP").c_str(), &error), tCreateNewResult::kCreated);
+  writeText(openStream(file("ini$$1.TMP").c_str(), "wb"), "written");
+  uint64_t time = 0;
+  EXPECT_TRUE(findFile(file("ini$$1.TMP").c_str(), &time));
+  EXPECT_TRUE(replaceByMove(file("ini$$1.TMP").c_str(), file("moved").c_str()));
+  EXPECT_EQ(readText(openStream(file("moved").c_str(), "rb")), "written");
+  EXPECT_TRUE(removeFile(file("moved").c_str()));
+  EXPECT_TRUE(std::filesystem::is_empty(m_Directory));
+}
+
 TEST_F(tFilesTest, ReplaceByMoveAndRemove) {
   writeText(openStream(file("new").c_str(), "wb"), "new");
   writeText(openStream(file("target").c_str(), "wb"), "old");
