@@ -177,8 +177,9 @@ uint32_t findFirst(const char16_t* pattern, nWinlap::tFindHandle* search, nWinla
   return nWinlap::nativeFileSearchCalls().findFirst(pattern, search, entry);
 }
 
-bool findNext(nWinlap::tFindHandle search, nWinlap::tFindEntry* entry) {
-  return !failsNow("findNext") && nWinlap::nativeFileSearchCalls().findNext(search, entry);
+uint32_t findNext(nWinlap::tFindHandle search, nWinlap::tFindEntry* entry) {
+  if (failsNow("findNext")) return kWin32IoDevice;
+  return nWinlap::nativeFileSearchCalls().findNext(search, entry);
 }
 
 bool findClose(nWinlap::tFindHandle search) {

@@ -152,11 +152,11 @@ uint32_t findFirst(const char16_t* pattern, tFindHandle* handle, tFindEntry* ent
   }
 }
 
-bool findNext(tFindHandle search, tFindEntry* entry) {
+uint32_t findNext(tFindHandle search, tFindEntry* entry) {
   tSearchState* state = static_cast<tSearchState*>(search);
-  if (state->m_Current + 1 >= state->m_Entries.size()) return false;
+  if (state->m_Current + 1 >= state->m_Entries.size()) return kWin32NoMoreFiles;
   copyEntry(state->m_Entries[++state->m_Current], entry);
-  return true;
+  return 0;
 }
 
 bool findClose(tFindHandle search) {
