@@ -222,6 +222,65 @@ class tOpenCounter {
   }
 };
 
+// Makes the INI layer's opens of files named "other.ini" fail, or their reads (a stream opened
+// for appending only opens and fails every read), while it lives.
+enum class tOtherFault { kNone, kCannotOpen, kReadFails };
+class tOtherFileFault {
+ public:
+  explicit tOtherFileFault(tOtherFault fault) {
+    fault_() = fault;
+    nWinlap::fileCalls().openStreamW = [](const char16_t* path, const char* mode) -> std::FILE* {
+      const std::u16string text = path;
+      const std::u16string name = u"other.ini";
+      const bool other = text.size() >= name.size() && text.compare(text.size() - name.size(), name.size(), name) == 0;
+      if (other && fault_() == tOtherFault::kCannotOpen) return nullptr;
+      if (other && fault_() == tOtherFault::kReadFails) return nWinlap::nativeFileCalls().openStreamW(path, "ab");
+      return nWinlap::nativeFileCalls().openStreamW(path, mode);
+    };
+  }
+  ~tOtherFileFault() { nWinlap::fileCalls() = nWinlap::nativeFileCalls(); }
+  tOtherFileFault(const tOtherFileFault&) = delete;
+  tOtherFileFault& operator=(const tOtherFileFault&) = delete;
+
+ private:
+  static tOtherFault& fault_() {
+    static tOtherFault fault = tOtherFault::kNone;
+    return fault;
+  }
+};
+
+// A description that cannot be opened is skipped; one that opened but could not be read is no
+// verdict on the file: the scan fails, and the next lookup reads it again.
+TEST_F(tManagerTest, AFailedReadFailsTheScanAndAnUnopenableFileIsSkipped) {
+  writeController("valid.ini", controllerFile("V", "valid"));
+  writeController("other.ini", controllerFile("V", "other"));
+  {
+    tOtherFileFault fault(tOtherFault::kReadFails);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      SCOPED_TRACE(attempt);
+      tStatus status;
+      EXPECT_TRUE(list(status).empty());
+      EXPECT_EQ(status.getCode(), kStatusFileNotLoaded);
+      EXPECT_STREQ(status.getFile(), "pxidrivertools\\inifile\\cinifile");
+      EXPECT_EQ(status.getLine(), 153u);
+      tStatus search;
+      EXPECT_EQ(find("V", "valid", search), nullptr);
+      EXPECT_EQ(search.getCode(), kStatusFileNotLoaded);
+    }
+  }
+  EXPECT_EQ(list(), (tNames{{"V", "other"}, {"V", "valid"}})) << "the directory did not change, the scan is retried";
+
+  tOtherFileFault fault(tOtherFault::kCannotOpen);
+  tStatus created;
+  tTestManager fresh(created);
+  cDeviceDbManager::tControllerNames names;
+  tStatus status;
+  fresh.GetEmbeddedControllerList(names, status);
+  EXPECT_EQ(status.getCode(), 0);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_STREQ(names[0].second, "valid");
+}
+
 TEST_F(tManagerTest, UnchangedDirectoryReopensNoFile) {
   writeController("a.ini", controllerFile("V", "A"));
   writeController("b.ini", controllerFile("V", "B"));

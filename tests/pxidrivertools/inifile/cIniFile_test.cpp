@@ -10,6 +10,7 @@ namespace {
 
 using namespace nIniTest;
 using nKqPxiDriverTools_1_0::GetOversizedFileDetails;
+using nKqPxiDriverTools_1_0::IsUnreadFileFailure;
 using nKqPxiDriverTools_1_0::kIniFileMaxBytes;
 
 TEST_F(tIniFileTest, OpenRefusesMissingPaths) {
@@ -347,6 +348,55 @@ TEST_F(tIniFileTest, FilesAboveOneMebibyteAreRefusedWithTheirSize) {
   file.Open(path("missing.ini").c_str(), 0, missing);
   ASSERT_TRUE(hasStatus(missing, kStatusFileNotLoaded, 153));
   EXPECT_FALSE(GetOversizedFileDetails(missing, &size, &limit));
+}
+
+// A file that opens but whose read fails part way keeps the code -313316 of a bad file, and says
+// in the status that it was a failed read: callers must not take it as a verdict on the file.
+// A stream opened for appending only opens on every platform and fails every read.
+TEST_F(tIniFileTest, AFailedReadOfAnOpenedFileIsToldApart) {
+  writeBytes(path(), "[S]\nk=1\n");
+  writeBytes(path("utf16.ini"), std::string("\xFF\xFE[\0S\0]\0", 8));
+  using tOpen = std::FILE* (*)(const char16_t*, const char*);
+  using tDescribe = bool (*)(std::FILE*, uint64_t*, uint64_t*);
+  const tOpen writeOnly = [](const char16_t* file, const char*) { return nWinlap::nativeFileCalls().openStreamW(file, "ab"); };
+  const tOpen refused = [](const char16_t*, const char*) -> std::FILE* { return nullptr; };
+  const tDescribe unknownSize = [](std::FILE*, uint64_t*, uint64_t*) { return false; };
+  const struct {
+    const char* name;
+    std::string file;
+    tOpen open;
+    tDescribe describe;
+    bool unread;
+  } cases[] = {
+      {"read of the whole file fails", "file.ini", writeOnly, nullptr, true},
+      {"size unknown, the stream's read fails", "file.ini", writeOnly, unknownSize, true},
+      {"cannot be opened", "file.ini", refused, nullptr, false},
+      {"missing", "missing.ini", nullptr, nullptr, false},
+      {"refused encoding", "utf16.ini", nullptr, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tFileCallsOverride override;
+    if (c.open != nullptr) override.calls().openStreamW = c.open;
+    if (c.describe != nullptr) override.calls().describeStream = c.describe;
+    cIniFile file;
+    tStatus status;
+    file.Open(path(c.file).c_str(), 0, status);
+    ASSERT_TRUE(hasStatus(status, kStatusFileNotLoaded, 153));
+    EXPECT_EQ(IsUnreadFileFailure(status), c.unread);
+    tStatus caller;
+    caller.merge(status);
+    EXPECT_EQ(IsUnreadFileFailure(caller), c.unread) << "the mark survives the merge into a caller's status";
+  }
+  uint64_t size = 0;
+  uint64_t limit = 0;
+  tStatus plain;
+  plain.set(kStatusFileNotLoaded, "x", 1);
+  EXPECT_FALSE(IsUnreadFileFailure(plain));
+  cIniFile file;
+  tStatus large = open(file, std::string(kIniFileMaxBytes + 1, ' '));
+  ASSERT_TRUE(GetOversizedFileDetails(large, &size, &limit));
+  EXPECT_FALSE(IsUnreadFileFailure(large));
 }
 
 }  // namespace
