@@ -1,6 +1,7 @@
 // The INI file class: opening by either path, case-sensitive lookups, sections, saving with
 // its timestamp check, clearing, and the change check.
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "cIniFileTestSupport.h"
@@ -350,15 +351,42 @@ TEST_F(tIniFileTest, FilesAboveOneMebibyteAreRefusedWithTheirSize) {
   EXPECT_FALSE(GetOversizedFileDetails(missing, &size, &limit));
 }
 
+// Whether this platform's C runtime reports a read of a stream opened for writing only as an
+// error (Wine's returns nothing and no error, so there no stream can be made to fail a read).
+bool writeOnlyStreamsFailReads(const std::u16string& scratch) {
+  std::FILE* stream = nWinlap::nativeFileCalls().openStreamW(scratch.c_str(), "wb");
+  if (stream == nullptr) return false;
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  char byte[8];
+  const bool failed = std::fread(byte, 1, sizeof byte, stream) == 0 && std::ferror(stream) != 0;
+  std::fclose(stream);
+  return failed;
+}
+
+// A stream of a scratch file opened for writing only: it opens on every platform and fails every
+// read. Its size is given as that of a small file, so the reader does read it.
+std::u16string g_WriteOnlyPath;
+std::FILE* g_WriteOnly = nullptr;
+std::FILE* openWriteOnly(const char16_t*, const char*) {
+  g_WriteOnly = nWinlap::nativeFileCalls().openStreamW(g_WriteOnlyPath.c_str(), "wb");
+  return g_WriteOnly;
+}
+bool describeWriteOnly(std::FILE* stream, uint64_t* size, uint64_t* lastWriteTime) {
+  if (stream != g_WriteOnly) return nWinlap::nativeFileCalls().describeStream(stream, size, lastWriteTime);
+  *size = 8;
+  *lastWriteTime = 0;
+  return true;
+}
+
 // A file that opens but whose read fails part way keeps the code -313316 of a bad file, and says
 // in the status that it was a failed read: callers must not take it as a verdict on the file.
-// A stream opened for appending only opens on every platform and fails every read.
 TEST_F(tIniFileTest, AFailedReadOfAnOpenedFileIsToldApart) {
   writeBytes(path(), "[S]\nk=1\n");
   writeBytes(path("utf16.ini"), std::string("\xFF\xFE[\0S\0]\0", 8));
+  g_WriteOnlyPath = m_Directory.fileW("scratch.w");
+  if (!writeOnlyStreamsFailReads(g_WriteOnlyPath)) GTEST_SKIP() << "no stream of this C runtime fails a read";
   using tOpen = std::FILE* (*)(const char16_t*, const char*);
   using tDescribe = bool (*)(std::FILE*, uint64_t*, uint64_t*);
-  const tOpen writeOnly = [](const char16_t* file, const char*) { return nWinlap::nativeFileCalls().openStreamW(file, "ab"); };
   const tOpen refused = [](const char16_t*, const char*) -> std::FILE* { return nullptr; };
   const tDescribe unknownSize = [](std::FILE*, uint64_t*, uint64_t*) { return false; };
   const struct {
@@ -368,8 +396,8 @@ TEST_F(tIniFileTest, AFailedReadOfAnOpenedFileIsToldApart) {
     tDescribe describe;
     bool unread;
   } cases[] = {
-      {"read of the whole file fails", "file.ini", writeOnly, nullptr, true},
-      {"size unknown, the stream's read fails", "file.ini", writeOnly, unknownSize, true},
+      {"read of the whole file fails", "file.ini", openWriteOnly, describeWriteOnly, true},
+      {"size unknown, the stream's read fails", "file.ini", openWriteOnly, unknownSize, true},
       {"cannot be opened", "file.ini", refused, nullptr, false},
       {"missing", "missing.ini", nullptr, nullptr, false},
       {"refused encoding", "utf16.ini", nullptr, nullptr, false},

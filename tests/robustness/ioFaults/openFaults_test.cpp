@@ -8,11 +8,10 @@
 // list must carry the controller's three strings; no list and no open count may be left, the
 // driver library must be released, and the next open without faults must find the controller.
 // A success without a controller is allowed in exactly one case: a description file could not
-// be opened, so it was skipped like any invalid file (the directory's time, which only decides
-// whether to scan again, may fail meanwhile without harm). A failed read of a file that opened,
-// or a failed find-next of the listing, must fail the open: either would otherwise hide the
-// matching description behind "no controller". The test prints each failed call and what the
-// open returned.
+// be opened (the failed call itself, or a later one when the failure persists), so it was
+// skipped like any invalid file. A failed read of a file that opened, or a failed find-next of
+// the listing, must fail the open: either would otherwise hide the matching description behind
+// "no controller". The test prints each failed call and what the open returned.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
