@@ -219,13 +219,15 @@ void cDeviceDbManager::ScanDirectory(tDeviceKind kind, const std::string& direct
     if (status.isError()) return;
     if (!IsDescriptionFileName(path)) continue;
 
-    // A file that is not a valid description of the kind is skipped without trace. Running out
-    // of memory says nothing about the file, though: skipping it would turn a failure into "no
-    // such controller", so the scan fails and the next lookup tries again.
+    // A file that is not a valid description of the kind, or that cannot be opened, is skipped
+    // without trace. Running out of memory or a read that fails part way says nothing about the
+    // file, though: skipping it would turn a failure into "no such controller", so the scan
+    // fails and the next lookup tries again.
     std::shared_ptr<iPxiDeviceIni> description;
     tStatus fileStatus;
     CreateDescription(kind, path.c_str(), description, fileStatus);
-    if (fileStatus.getCode() == kqveskerr_memoryFull || fileStatus.getCode() == kStatusObjectNotCreated) {
+    if (fileStatus.getCode() == kqveskerr_memoryFull || fileStatus.getCode() == kStatusObjectNotCreated ||
+        nKqPxiDriverTools_1_0::IsUnreadFileFailure(fileStatus)) {
       status.merge(fileStatus);
       return;
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "pxidrivertools/winlap/files/kqFiles.h"
@@ -221,6 +222,97 @@ class tOpenCounter {
     return calls;
   }
 };
+
+// Whether this platform's C runtime reports a read of a stream opened for writing only as an
+// error (Wine's returns nothing and no error, so there no stream can be made to fail a read).
+bool writeOnlyStreamsFailReads(const std::u16string& scratch) {
+  std::FILE* stream = nWinlap::nativeFileCalls().openStreamW(scratch.c_str(), "wb");
+  if (stream == nullptr) return false;
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  char byte[8];
+  const bool failed = std::fread(byte, 1, sizeof byte, stream) == 0 && std::ferror(stream) != 0;
+  std::fclose(stream);
+  return failed;
+}
+
+// Makes the INI layer's opens of files named "other.ini" fail, or their reads, while it lives.
+// A failing read comes from a stream of a scratch file opened for writing only, which opens on
+// every platform and fails every read; its size is not told, so the reader reads it as a stream.
+enum class tOtherFault { kNone, kCannotOpen, kReadFails };
+class tOtherFileFault {
+ public:
+  tOtherFileFault(tOtherFault fault, const fs::path& scratch) {
+    fault_() = fault;
+    scratch_() = scratch.u16string();
+    nWinlap::fileCalls().openStreamW = [](const char16_t* path, const char* mode) -> std::FILE* {
+      const std::u16string text = path;
+      const std::u16string name = u"other.ini";
+      const bool other = text.size() >= name.size() && text.compare(text.size() - name.size(), name.size(), name) == 0;
+      if (other && fault_() == tOtherFault::kCannotOpen) return nullptr;
+      if (!other || fault_() != tOtherFault::kReadFails) return nWinlap::nativeFileCalls().openStreamW(path, mode);
+      writeOnly_() = nWinlap::nativeFileCalls().openStreamW(scratch_().c_str(), "wb");
+      return writeOnly_();
+    };
+    nWinlap::fileCalls().describeStream = [](std::FILE* stream, uint64_t* size, uint64_t* lastWriteTime) {
+      return stream != writeOnly_() && nWinlap::nativeFileCalls().describeStream(stream, size, lastWriteTime);
+    };
+  }
+  ~tOtherFileFault() {
+    nWinlap::fileCalls() = nWinlap::nativeFileCalls();
+    writeOnly_() = nullptr;
+  }
+  tOtherFileFault(const tOtherFileFault&) = delete;
+  tOtherFileFault& operator=(const tOtherFileFault&) = delete;
+
+ private:
+  static tOtherFault& fault_() {
+    static tOtherFault fault = tOtherFault::kNone;
+    return fault;
+  }
+  static std::u16string& scratch_() {
+    static std::u16string path;
+    return path;
+  }
+  static std::FILE*& writeOnly_() {
+    static std::FILE* stream = nullptr;
+    return stream;
+  }
+};
+
+// A description that opened but could not be read is no verdict on the file: the scan fails,
+// and the next lookup reads it again.
+TEST_F(tManagerTest, AFailedReadFailsTheScanUntilTheFileReadsAgain) {
+  writeController("valid.ini", controllerFile("V", "valid"));
+  writeController("other.ini", controllerFile("V", "other"));
+  // Outside the watched directories, so that writing it changes none of their times.
+  const fs::path scratch = m_Controllers.parent_path().parent_path() / "unread.scratch";
+  if (!writeOnlyStreamsFailReads(scratch.u16string())) GTEST_SKIP() << "no stream of this C runtime fails a read";
+  {
+    tOtherFileFault fault(tOtherFault::kReadFails, scratch);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      SCOPED_TRACE(attempt);
+      tStatus status;
+      EXPECT_TRUE(list(status).empty());
+      EXPECT_EQ(status.getCode(), kStatusFileNotLoaded);
+      EXPECT_STREQ(status.getFile(), "pxidrivertools\\inifile\\cinifile");
+      EXPECT_EQ(status.getLine(), 153u);
+      tStatus search;
+      EXPECT_EQ(find("V", "valid", search), nullptr);
+      EXPECT_EQ(search.getCode(), kStatusFileNotLoaded);
+    }
+  }
+  EXPECT_EQ(list(), (tNames{{"V", "other"}, {"V", "valid"}})) << "the directory did not change, the scan is retried";
+}
+
+// A description that cannot be opened (locked, say) is skipped like any invalid file.
+TEST_F(tManagerTest, AnUnopenableFileIsSkipped) {
+  writeController("valid.ini", controllerFile("V", "valid"));
+  writeController("other.ini", controllerFile("V", "other"));
+  tOtherFileFault fault(tOtherFault::kCannotOpen, fs::path());
+  tStatus status;
+  EXPECT_EQ(list(status), (tNames{{"V", "valid"}}));
+  EXPECT_EQ(status.getCode(), 0);
+}
 
 TEST_F(tManagerTest, UnchangedDirectoryReopensNoFile) {
   writeController("a.ini", controllerFile("V", "A"));

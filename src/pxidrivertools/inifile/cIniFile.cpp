@@ -29,6 +29,13 @@ void setOversized(tStatus& status, uint64_t size) {
   status.setExtension(words, 4);
 }
 
+// Extension word of a file that was opened but could not be read: a tag and the engine's code.
+constexpr uint32_t kUnreadTag = 0x52454144;  // "READ"
+void setUnread(tStatus& status, int32_t engineCode) {
+  const uint32_t words[] = {kUnreadTag, uint32_t(engineCode)};
+  status.setExtension(words, 2);
+}
+
 // Settings of documents read through this class. Saving goes through a temporary file that
 // replaces the target, so a failed save never destroys the file it was meant to update.
 void applyOpenSettings(tIniDocument* document) {
@@ -89,9 +96,17 @@ void cIniFile::Open(const char* path, uint32_t flags, tStatus& status) {
     setIniFileStatus(status, kqveskerr_memoryFull, 153);
   } else if (read == kIniFileTooLarge) {
     if (status.set(kStatusFileNotLoaded, kIniFileSite, 153)) setOversized(status, size);
+  } else if (read == kIniStreamError || read == kIniSeekFailed) {
+    // The file opened, so it is there: a read that fails part way says nothing about its text.
+    if (status.set(kStatusFileNotLoaded, kIniFileSite, 153)) setUnread(status, read);
   } else if (read < 0) {
     setIniFileStatus(status, kStatusFileNotLoaded, 153);
   }
+}
+
+bool IsUnreadFileFailure(const tStatus& status) {
+  const uint32_t* words = status.getExtension();
+  return status.getCode() == kStatusFileNotLoaded && words[0] == kUnreadTag && words[1] != 0;
 }
 
 bool GetOversizedFileDetails(const tStatus& status, uint64_t* size, uint64_t* limit) {

@@ -25,6 +25,10 @@ constexpr uint64_t kIniFileMaxBytes = 1048576;
 // limit in the status's extension words; true and both values for such a status.
 bool GetOversizedFileDetails(const tStatus& status, uint64_t* size, uint64_t* limit);
 
+// True when Open's -313316 comes from a file that opened but whose read failed part way (a
+// stream or seek error): no verdict on the file, which may well be valid when read again.
+bool IsUnreadFileFailure(const tStatus& status);
+
 class cIniFile : public iIniFile {
  public:
   cIniFile() = default;

@@ -16,6 +16,7 @@ constexpr uint32_t kWin32AccessDenied = 5;             // ERROR_ACCESS_DENIED
 constexpr uint32_t kWin32InvalidHandle = 6;            // ERROR_INVALID_HANDLE
 constexpr uint32_t kWin32NotEnoughMemory = 8;          // ERROR_NOT_ENOUGH_MEMORY
 constexpr uint32_t kWin32InvalidData = 13;             // ERROR_INVALID_DATA
+constexpr uint32_t kWin32NoMoreFiles = 18;             // ERROR_NO_MORE_FILES: a search's end
 constexpr uint32_t kWin32NotReady = 21;                // ERROR_NOT_READY
 constexpr uint32_t kWin32GenFailure = 31;              // ERROR_GEN_FAILURE
 constexpr uint32_t kWin32HandleEof = 38;               // ERROR_HANDLE_EOF

@@ -1,6 +1,7 @@
 // The INI file class: opening by either path, case-sensitive lookups, sections, saving with
 // its timestamp check, clearing, and the change check.
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "cIniFileTestSupport.h"
@@ -10,6 +11,7 @@ namespace {
 
 using namespace nIniTest;
 using nKqPxiDriverTools_1_0::GetOversizedFileDetails;
+using nKqPxiDriverTools_1_0::IsUnreadFileFailure;
 using nKqPxiDriverTools_1_0::kIniFileMaxBytes;
 
 TEST_F(tIniFileTest, OpenRefusesMissingPaths) {
@@ -347,6 +349,82 @@ TEST_F(tIniFileTest, FilesAboveOneMebibyteAreRefusedWithTheirSize) {
   file.Open(path("missing.ini").c_str(), 0, missing);
   ASSERT_TRUE(hasStatus(missing, kStatusFileNotLoaded, 153));
   EXPECT_FALSE(GetOversizedFileDetails(missing, &size, &limit));
+}
+
+// Whether this platform's C runtime reports a read of a stream opened for writing only as an
+// error (Wine's returns nothing and no error, so there no stream can be made to fail a read).
+bool writeOnlyStreamsFailReads(const std::u16string& scratch) {
+  std::FILE* stream = nWinlap::nativeFileCalls().openStreamW(scratch.c_str(), "wb");
+  if (stream == nullptr) return false;
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  char byte[8];
+  const bool failed = std::fread(byte, 1, sizeof byte, stream) == 0 && std::ferror(stream) != 0;
+  std::fclose(stream);
+  return failed;
+}
+
+// A stream of a scratch file opened for writing only: it opens on every platform and fails every
+// read. Its size is given as that of a small file, so the reader does read it.
+std::u16string g_WriteOnlyPath;
+std::FILE* g_WriteOnly = nullptr;
+std::FILE* openWriteOnly(const char16_t*, const char*) {
+  g_WriteOnly = nWinlap::nativeFileCalls().openStreamW(g_WriteOnlyPath.c_str(), "wb");
+  return g_WriteOnly;
+}
+bool describeWriteOnly(std::FILE* stream, uint64_t* size, uint64_t* lastWriteTime) {
+  if (stream != g_WriteOnly) return nWinlap::nativeFileCalls().describeStream(stream, size, lastWriteTime);
+  *size = 8;
+  *lastWriteTime = 0;
+  return true;
+}
+
+// A file that opens but whose read fails part way keeps the code -313316 of a bad file, and says
+// in the status that it was a failed read: callers must not take it as a verdict on the file.
+TEST_F(tIniFileTest, AFailedReadOfAnOpenedFileIsToldApart) {
+  writeBytes(path(), "[S]\nk=1\n");
+  writeBytes(path("utf16.ini"), std::string("\xFF\xFE[\0S\0]\0", 8));
+  g_WriteOnlyPath = m_Directory.fileW("scratch.w");
+  if (!writeOnlyStreamsFailReads(g_WriteOnlyPath)) GTEST_SKIP() << "no stream of this C runtime fails a read";
+  using tOpen = std::FILE* (*)(const char16_t*, const char*);
+  using tDescribe = bool (*)(std::FILE*, uint64_t*, uint64_t*);
+  const tOpen refused = [](const char16_t*, const char*) -> std::FILE* { return nullptr; };
+  const tDescribe unknownSize = [](std::FILE*, uint64_t*, uint64_t*) { return false; };
+  const struct {
+    const char* name;
+    std::string file;
+    tOpen open;
+    tDescribe describe;
+    bool unread;
+  } cases[] = {
+      {"read of the whole file fails", "file.ini", openWriteOnly, describeWriteOnly, true},
+      {"size unknown, the stream's read fails", "file.ini", openWriteOnly, unknownSize, true},
+      {"cannot be opened", "file.ini", refused, nullptr, false},
+      {"missing", "missing.ini", nullptr, nullptr, false},
+      {"refused encoding", "utf16.ini", nullptr, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tFileCallsOverride override;
+    if (c.open != nullptr) override.calls().openStreamW = c.open;
+    if (c.describe != nullptr) override.calls().describeStream = c.describe;
+    cIniFile file;
+    tStatus status;
+    file.Open(path(c.file).c_str(), 0, status);
+    ASSERT_TRUE(hasStatus(status, kStatusFileNotLoaded, 153));
+    EXPECT_EQ(IsUnreadFileFailure(status), c.unread);
+    tStatus caller;
+    caller.merge(status);
+    EXPECT_EQ(IsUnreadFileFailure(caller), c.unread) << "the mark survives the merge into a caller's status";
+  }
+  uint64_t size = 0;
+  uint64_t limit = 0;
+  tStatus plain;
+  plain.set(kStatusFileNotLoaded, "x", 1);
+  EXPECT_FALSE(IsUnreadFileFailure(plain));
+  cIniFile file;
+  tStatus large = open(file, std::string(kIniFileMaxBytes + 1, ' '));
+  ASSERT_TRUE(GetOversizedFileDetails(large, &size, &limit));
+  EXPECT_FALSE(IsUnreadFileFailure(large));
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ uint32_t fakeFindFirst(const char16_t*, tFindHandle* search, tFindEntry* entry) 
   entry->m_LastWriteTime = 42;
   return 0;
 }
-bool fakeFindNext(tFindHandle, tFindEntry*) { return false; }
+uint32_t fakeFindNext(tFindHandle, tFindEntry*) { return kWin32NoMoreFiles; }
 bool fakeFindClose(tFindHandle search) {
   g_ClosedTableHandles.push_back(reinterpret_cast<uintptr_t>(search));
   return true;

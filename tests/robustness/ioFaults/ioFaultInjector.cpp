@@ -2,6 +2,8 @@
 // does nothing and reports the failure its Windows counterpart would.
 #include "ioFaultInjector.h"
 
+#include <stdio_ext.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,8 +33,13 @@ struct tState {
   std::vector<std::string> m_Calls;
   std::string m_FailedCall;
   size_t m_Failures = 0;
+  std::vector<std::string> m_FailedCalls;
   // The real stream behind each cookie stream handed out.
   std::map<std::FILE*, std::FILE*> m_RealStreams;
+  // Inside an fread of the product on a counted stream: the stream's reads of the file are part
+  // of that one call, and fail when it is to fail.
+  bool m_InProductRead = false;
+  bool m_ProductReadFails = false;
 };
 
 tState& state() {
@@ -47,6 +54,7 @@ bool failsNow(const std::string& call) {
   if (!s.m_Armed || number < s.m_FailAt || (number > s.m_FailAt && !s.m_Persist)) return false;
   if (number == s.m_FailAt) s.m_FailedCall = call;
   ++s.m_Failures;
+  s.m_FailedCalls.push_back(call);
   return true;
 }
 
@@ -55,7 +63,8 @@ std::string named(const char* call, const char* mode) { return std::string(call)
 // Cookie stream functions over the real stream.
 ssize_t cookieRead(void* cookie, char* buffer, size_t size) {
   std::FILE* real = static_cast<std::FILE*>(cookie);
-  if (failsNow("fread")) {
+  tState& s = state();
+  if (s.m_InProductRead ? s.m_ProductReadFails : failsNow("fread")) {
     errno = EIO;
     return -1;
   }
@@ -91,6 +100,14 @@ int cookieSeek(void* cookie, off64_t* position, int whence) {
 int cookieClose(void* cookie) {
   std::FILE* real = static_cast<std::FILE*>(cookie);
   const bool failing = failsNow("fclose");
+  // A closed stream is no longer counted: its address may be given to the next stream opened.
+  auto& streams = state().m_RealStreams;
+  for (auto entry = streams.begin(); entry != streams.end(); ++entry) {
+    if (entry->second == real) {
+      streams.erase(entry);
+      break;
+    }
+  }
   // The real file is closed either way, as a failed CloseHandle still ends the handle.
   const int closed = std::fclose(real);
   if (failing) {
@@ -177,8 +194,9 @@ uint32_t findFirst(const char16_t* pattern, nWinlap::tFindHandle* search, nWinla
   return nWinlap::nativeFileSearchCalls().findFirst(pattern, search, entry);
 }
 
-bool findNext(nWinlap::tFindHandle search, nWinlap::tFindEntry* entry) {
-  return !failsNow("findNext") && nWinlap::nativeFileSearchCalls().findNext(search, entry);
+uint32_t findNext(nWinlap::tFindHandle search, nWinlap::tFindEntry* entry) {
+  if (failsNow("findNext")) return kWin32IoDevice;
+  return nWinlap::nativeFileSearchCalls().findNext(search, entry);
 }
 
 bool findClose(nWinlap::tFindHandle search) {
@@ -205,6 +223,24 @@ uint32_t closeKey(nWinlap::tRegistryHandle key) {
 }
 
 }  // namespace
+
+// The product's fread, linked to this with --wrap=fread. An unbuffered cookie stream reads the
+// file one byte at a time (glibc fills its one-byte buffer for each byte), so counting the
+// cookie's reads would count bytes: on a counted stream one fread is one call, as it is one
+// ReadFile on Windows. A failing fread drops what the stream has buffered, so that the stream
+// has to read the file and the failure reaches the caller as a stream error.
+extern "C" size_t __real_fread(void* buffer, size_t size, size_t count, std::FILE* stream);
+extern "C" size_t __wrap_fread(void* buffer, size_t size, size_t count, std::FILE* stream) {
+  tState& s = state();
+  if (s.m_InProductRead || s.m_RealStreams.count(stream) == 0) return __real_fread(buffer, size, count, stream);
+  s.m_InProductRead = true;
+  s.m_ProductReadFails = failsNow("fread");
+  if (s.m_ProductReadFails) __fpurge(stream);
+  const size_t got = __real_fread(buffer, size, count, stream);
+  s.m_InProductRead = false;
+  s.m_ProductReadFails = false;
+  return got;
+}
 
 tIoFaultInjector::tIoFaultInjector(bool bufferedStreams) {
   tState& s = state();
@@ -241,6 +277,7 @@ void tIoFaultInjector::arm(size_t k, bool persist, tWriteFault writeFault) {
   s.m_Calls.clear();
   s.m_FailedCall.clear();
   s.m_Failures = 0;
+  s.m_FailedCalls.clear();
 }
 
 void tIoFaultInjector::count() {
@@ -254,6 +291,7 @@ size_t tIoFaultInjector::calls() const { return state().m_Calls.size(); }
 bool tIoFaultInjector::reached() const { return state().m_Failures > 0; }
 std::string tIoFaultInjector::failedCall() const { return state().m_FailedCall; }
 size_t tIoFaultInjector::failures() const { return state().m_Failures; }
+std::vector<std::string> tIoFaultInjector::failedCalls() const { return state().m_FailedCalls; }
 std::vector<std::string> tIoFaultInjector::callNames() const { return state().m_Calls; }
 
 bool tIoFaultInjector::fails(const char* call) { return failsNow(call); }

@@ -35,6 +35,7 @@ class tIoFaultInjector {
   bool reached() const;            // call k happened and failed
   std::string failedCall() const;  // the name of call k, once reached
   size_t failures() const;         // calls failed since arming
+  std::vector<std::string> failedCalls() const;  // the names of the calls failed since arming
   std::vector<std::string> callNames() const;  // every call since arming, in order
 
   // A call of the test's own that takes part in the counting (a firmware table read, say):

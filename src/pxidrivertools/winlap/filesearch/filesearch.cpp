@@ -11,6 +11,7 @@ tFileSearchCalls& fileSearchCalls() {
 
 uint32_t tFileSearch::first(const char16_t* pattern) {
   close();
+  m_EndError = 0;
   tFindHandle search = nullptr;
   const uint32_t error = fileSearchCalls().findFirst(pattern, &search, &m_Entry);
   if (error != 0) return error;
@@ -18,7 +19,13 @@ uint32_t tFileSearch::first(const char16_t* pattern) {
   return 0;
 }
 
-bool tFileSearch::next() { return m_Search.isValid() && fileSearchCalls().findNext(m_Search.get(), &m_Entry); }
+bool tFileSearch::next() {
+  if (!m_Search.isValid()) return false;
+  const uint32_t error = fileSearchCalls().findNext(m_Search.get(), &m_Entry);
+  if (error == 0) return true;
+  if (error != kWin32NoMoreFiles) m_EndError = error;
+  return false;
+}
 
 }  // namespace nWinlap
 }  // namespace nKqTalvoren_16_2

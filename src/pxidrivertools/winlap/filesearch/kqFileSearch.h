@@ -30,8 +30,9 @@ struct tFileSearchCalls {
   // the Windows error (then no search is open): kWin32FileNotFound when the directory holds no
   // match, kWin32PathNotFound when it does not exist.
   uint32_t (*findFirst)(const char16_t* pattern, tFindHandle* search, tFindEntry* entry);
-  // The next entry; false when there is none, for whatever reason.
-  bool (*findNext)(tFindHandle search, tFindEntry* entry);
+  // The next entry: 0, kWin32NoMoreFiles when the search has given every entry, or the Windows
+  // error that kept the search from giving the next one.
+  uint32_t (*findNext)(tFindHandle search, tFindEntry* entry);
   bool (*findClose)(tFindHandle search);
 };
 
@@ -55,9 +56,12 @@ class tFileSearch {
   // Starts a search on a NUL-terminated UTF-16 path whose last part may hold wildcards; on
   // success the first entry is current. Without a wildcard it finds the named entry itself.
   uint32_t first(const char16_t* pattern);
-  // Makes the next entry current; false when there is none, for whatever reason.
+  // Makes the next entry current; false when there is none. A search that ended on an error
+  // rather than after its last entry says so in endError().
   bool next();
   void close() { m_Search.reset(); }
+  // The Windows error that ended the search early; 0 while it runs and after its last entry.
+  uint32_t endError() const { return m_EndError; }
 
   // The current entry's long name (no directory), and its last-write time as a Windows file time.
   const char16_t* name() const { return m_Entry.m_Name; }
@@ -66,6 +70,7 @@ class tFileSearch {
  private:
   tScopedFindHandle m_Search;
   tFindEntry m_Entry = {};
+  uint32_t m_EndError = 0;
 };
 
 }  // namespace nWinlap

@@ -100,8 +100,9 @@ struct tDirectoryTraits {
   static void close(tHandle dir) { closedir(dir); }
 };
 
-// The matching entries of the pattern's directory, in the order the directory gives them.
-uint32_t search(const char16_t* pattern, std::vector<tEntry>& entries) {
+// The matching entries of the pattern's directory, in the order the directory gives them. A
+// directory that fails to give all of its entries leaves the error in readError.
+uint32_t search(const char16_t* pattern, std::vector<tEntry>& entries, uint32_t& readError) {
   std::string path;
   if (!toUtf8(pattern, path)) return kWin32FileNotFound;
   for (char& c : path) {
@@ -117,18 +118,27 @@ uint32_t search(const char16_t* pattern, std::vector<tEntry>& entries) {
   if (!dir.isValid()) return errno == EACCES ? kWin32AccessDenied : kWin32PathNotFound;
   if (namePattern.empty()) return kWin32FileNotFound;
   const std::string prefix = directory == "/" ? "/" : directory + "/";
+  errno = 0;
   while (const dirent* entry = readdir(dir.get())) {
     std::u16string name;
-    if (!toUtf16(entry->d_name, name) || !matchesEntry(namePattern, name)) continue;
+    if (!toUtf16(entry->d_name, name) || !matchesEntry(namePattern, name)) {
+      errno = 0;
+      continue;
+    }
     entries.push_back(tEntry{name, lastWriteTimeOf(prefix + entry->d_name)});
+    errno = 0;
   }
-  return entries.empty() ? kWin32FileNotFound : 0;
+  if (errno != 0) readError = errno == ENOMEM ? kWin32NotEnoughMemory : kWin32IoDevice;
+  if (entries.empty()) return readError != 0 ? readError : kWin32FileNotFound;
+  return 0;
 }
 
 // An open search: every matching entry, read when it started.
 struct tSearchState {
   std::vector<tEntry> m_Entries;
   size_t m_Current = 0;
+  // What the search reports after the entries: the end, or the error that cut the reading short.
+  uint32_t m_ReadError = 0;
 };
 
 // Names on POSIX file systems are at most 255 bytes, so they always fit.
@@ -142,7 +152,7 @@ void copyEntry(const tEntry& from, tFindEntry* entry) {
 uint32_t findFirst(const char16_t* pattern, tFindHandle* handle, tFindEntry* entry) {
   try {
     std::unique_ptr<tSearchState> state(new tSearchState);
-    const uint32_t error = search(pattern, state->m_Entries);
+    const uint32_t error = search(pattern, state->m_Entries, state->m_ReadError);
     if (error != 0) return error;
     copyEntry(state->m_Entries.front(), entry);
     *handle = state.release();
@@ -152,11 +162,13 @@ uint32_t findFirst(const char16_t* pattern, tFindHandle* handle, tFindEntry* ent
   }
 }
 
-bool findNext(tFindHandle search, tFindEntry* entry) {
+uint32_t findNext(tFindHandle search, tFindEntry* entry) {
   tSearchState* state = static_cast<tSearchState*>(search);
-  if (state->m_Current + 1 >= state->m_Entries.size()) return false;
+  if (state->m_Current + 1 >= state->m_Entries.size()) {
+    return state->m_ReadError != 0 ? state->m_ReadError : kWin32NoMoreFiles;
+  }
   copyEntry(state->m_Entries[++state->m_Current], entry);
-  return true;
+  return 0;
 }
 
 bool findClose(tFindHandle search) {

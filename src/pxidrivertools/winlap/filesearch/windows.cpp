@@ -25,11 +25,15 @@ uint32_t findFirst(const char16_t* pattern, tFindHandle* search, tFindEntry* ent
   return 0;
 }
 
-bool findNext(tFindHandle search, tFindEntry* entry) {
+uint32_t findNext(tFindHandle search, tFindEntry* entry) {
   WIN32_FIND_DATAW data;
-  if (FindNextFileW(static_cast<HANDLE>(search), &data) == 0) return false;
+  if (FindNextFileW(static_cast<HANDLE>(search), &data) == 0) {
+    const DWORD error = GetLastError();
+    // A failure without an error number must still not pass for the end of the listing.
+    return error == 0 ? kWin32GenFailure : error;
+  }
   copyEntry(data, entry);
-  return true;
+  return 0;
 }
 
 // Keeps the last error: a search closed on a failure path must not replace the error there.

@@ -16,6 +16,7 @@ constexpr uint32_t kEmptyPatternLine = 48;
 constexpr uint32_t kListMemoryLine = 109;
 constexpr uint32_t kNoMatchLine = 119;
 constexpr uint32_t kSearchFailedLine = 127;
+constexpr uint32_t kNextFailedLine = 137;
 constexpr uint32_t kBadArgumentLine = 222;
 constexpr uint32_t kNotFoundLine = 269;
 
@@ -102,6 +103,9 @@ void ListFiles(const char* pattern, std::vector<std::string>& files, tStatus& st
     do {
       AppendListedPath(directory, search.name(), files, status);
     } while (!status.isError() && search.next());
+    // A search that could not give its next entry has not listed the directory: a shorter list
+    // passed on as complete would hide the files after the failure.
+    if (!status.isError() && search.endError() != 0) status.set(kStatusFileSearchFailed, kSiteFile, kNextFailedLine);
   } catch (const std::exception&) {
     status.set(kqveskerr_memoryFull, kSiteFile, kListMemoryLine);
   }

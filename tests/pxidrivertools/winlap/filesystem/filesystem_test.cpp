@@ -1,5 +1,6 @@
 #include "pxidrivertools/winlap/filesystem/filesystem.h"
 #include "pxidrivertools/winlap/files/kqFiles.h"
+#include "pxidrivertools/winlap/filesearch/kqFileSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,48 @@ TEST_F(tFileSystemTest, ListFilesFailures) {
   EXPECT_EQ(invalid.getCode(), kStatusBadText);
   EXPECT_STREQ(invalid.getFile(), "pxidrivertools\\stringutil");
   EXPECT_TRUE(listed.empty());
+}
+
+// A search whose find-next answers `g_NextError` at its `g_FailingNext`th call (from 0).
+size_t g_NextCalls = 0;
+size_t g_FailingNext = 0;
+uint32_t g_NextError = 0;
+uint32_t failingFindNext(nWinlap::tFindHandle search, nWinlap::tFindEntry* entry) {
+  if (g_NextCalls++ == g_FailingNext) return g_NextError;
+  return nWinlap::nativeFileSearchCalls().findNext(search, entry);
+}
+
+TEST_F(tFileSystemTest, ListFilesFailsWhenTheSearchCannotGiveTheNextEntry) {
+  const size_t all = std::size(kIniNames);
+  static const struct {
+    const char* name;
+    size_t failingNext;
+    uint32_t error;
+    size_t listed;
+    int32_t code;
+  } cases[] = {
+      {"first find-next fails", 0, nWinlap::kWin32IoDevice, 1, kStatusFileSearchFailed},
+      {"a later find-next fails", 2, nWinlap::kWin32AccessDenied, 3, kStatusFileSearchFailed},
+      {"no more files is the end", 1, nWinlap::kWin32NoMoreFiles, 2, 0},
+      {"no failure", all + 1, nWinlap::kWin32IoDevice, all, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_NextCalls = 0;
+    g_FailingNext = c.failingNext;
+    g_NextError = c.error;
+    nWinlap::fileSearchCalls().findNext = failingFindNext;
+    std::vector<std::string> listed;
+    tStatus status;
+    ListFiles(text("*.ini").c_str(), listed, status);
+    nWinlap::fileSearchCalls() = nWinlap::nativeFileSearchCalls();
+    EXPECT_EQ(status.getCode(), c.code);
+    if (c.code != 0) {
+      EXPECT_STREQ(status.getFile(), kSite);
+      EXPECT_EQ(status.getLine(), 137u);
+    }
+    EXPECT_EQ(listed.size(), c.listed) << "the entries listed before the failure stay";
+  }
 }
 
 TEST_F(tFileSystemTest, ListFilesWithErrorOnEntryDoesNothing) {
