@@ -142,7 +142,7 @@ TEST_F(FinderTest, OpenListArgumentChecks) {
   EXPECT_EQ(gDiscoveries, 0);
 }
 
-TEST_F(FinderTest, GetNthItem) {
+TEST_F(FinderTest, GetNthItemGivesTheListItselfAndRejectsOtherIndexesAndNulls) {
   cControllerFinder finder(discoverController);
   void* stale = reinterpret_cast<void*>(0x5678);
   void* item = nullptr;
@@ -199,7 +199,7 @@ TEST_F(FinderTest, AttributeDispatch) {
   finder.closeList(list);
 }
 
-TEST_F(FinderTest, IdselMap) {
+TEST_F(FinderTest, IdselMapIsGivenForAnOpenListOnly) {
   cControllerFinder finder(discoverController);
   const uint8_t* map = nullptr;
   EXPECT_EQ(finder.getControllerIDSELMap(reinterpret_cast<void*>(0x5678), &map), -52005);
@@ -309,7 +309,7 @@ TEST_F(FinderTest, CallsBackAreRefusedOnlyDuringDiscovery) {
   finder.closeList(first);
 }
 
-TEST(AttributeIds, Normalisation) {
+TEST(AttributeIds, SlotPathIdsMapToTheFirstOfTheirRange) {
   EXPECT_EQ(normaliseAttributeId(0x1F81F), 0x1F810u);
   EXPECT_EQ(normaliseAttributeId(0x0F001), 0x0F000u);
   EXPECT_EQ(normaliseAttributeId(0x0000F), 0x0000Fu);

@@ -45,7 +45,7 @@ class cPciBrdWrapperTest : public testing::Test {
   void SetUp() override { kqdouble_reset(); }
 };
 
-TEST_F(cPciBrdWrapperTest, SessionProtocol) {
+TEST_F(cPciBrdWrapperTest, OneSessionAtATimeClosedBeforeTheNextAndAtTheEnd) {
   {
     tJsonStatus status;
     cPciBrdWrapper_ex wrapper(status);

@@ -47,7 +47,7 @@ TEST(ToLowerInPlace, LowerCasesOnlyAToZInTheClassicLocale) {
   }
 }
 
-TEST(ContainsIgnoreCase, Cases) {
+TEST(ContainsIgnoreCase, FindsANonEmptyPatternAnywhereIgnoringAsciiCase) {
   static const struct {
     const char* text;
     const char* pattern;
@@ -88,7 +88,7 @@ TEST(ReadSmbiosString, ReadsThroughTheCopyOnce) {
   EXPECT_EQ(firmware.m_Calls, 2);  // one size query, one read, for all three strings
 }
 
-TEST(ReadSmbiosString, Failures) {
+TEST(ReadSmbiosString, RaisesEachFailureAtItsSite) {
   const std::string s129(129, 'm');
   const struct {
     const char* name;

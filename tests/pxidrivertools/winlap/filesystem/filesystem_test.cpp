@@ -125,7 +125,7 @@ TEST_F(tFileSystemTest, ListFilesWithErrorOnEntryDoesNothing) {
   EXPECT_EQ(status.getCode(), -52005);
 }
 
-TEST(GetDirectoryPart, Cases) {
+TEST(GetDirectoryPart, KeepsEverythingUpToTheLastSeparatorOfEitherKind) {
   static const struct {
     std::u16string path;
     std::u16string directory;
