@@ -9,13 +9,13 @@
 
 #include "deps/kqControllerDriverWrapper/includes/iCntDrvWrapper_ex.h"
 #include "deps/kqsmbios/smbiosFakeFirmware.h"
-#include "deps/kqsmbios/smbiosTableBuilder.h"
 #include "err/kqException.h"
 #include "pxihardwaredatabase/cDeviceDbManager.h"
 #include "pxihardwaredatabase/dbTestSupport.h"
 #include "source/cPxi1EmbeddedController.h"
 #include "source/cPxi1EmbeddedControllerDiscovery.h"
 #include "support/raised.h"
+#include "support/smbiosTableBuilder.h"
 
 namespace nKqTalvoren_16_2 {
 namespace {

@@ -12,7 +12,7 @@
 #include "deps/kqsmbios/includes/cKqSmBiosWindowsProvider.h"
 #include "deps/kqsmbios/smbiosFakeFirmware.h"
 #include "deps/kqsmbios/smbiosReadString.h"
-#include "deps/kqsmbios/smbiosTableBuilder.h"
+#include "support/smbiosTableBuilder.h"
 
 namespace nKqTalvoren_16_2 {
 namespace {

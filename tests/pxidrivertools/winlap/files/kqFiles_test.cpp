@@ -67,7 +67,9 @@ TEST_F(tFilesTest, NarrowAndWidePathsNameTheSameFiles) {
   // Windows names are UTF-16, so a narrow path that is not UTF-8 names no file there; POSIX
   // takes the bytes as they are.
   std::FILE* stream = openStream(invalidUtf8.c_str(), "wb");
-  if (std::filesystem::path::preferred_separator == '\\') EXPECT_EQ(stream, nullptr);
+  if (std::filesystem::path::preferred_separator == '\\') {
+    EXPECT_EQ(stream, nullptr);
+  }
   if (stream != nullptr) std::fclose(stream);
 }
 
