@@ -102,7 +102,7 @@ TEST(tStatus, MergeHandsOnTheOtherRecord) {
   EXPECT_EQ(fresh.getLine(), 0u);
 }
 
-TEST(tStatus, Win32ErrorTable) {
+TEST(tStatus, EachWin32ErrorMapsToItsStatusCodeAndZeroSetsNothing) {
   static const struct {
     uint32_t error;
     int32_t code;

@@ -118,7 +118,7 @@ TEST_F(FinderTest, FailedFirstOpens) {
   }
 }
 
-TEST_F(FinderTest, LockCreationFailure) {
+TEST_F(FinderTest, AFailedLockMakesOpenListFailWithoutDiscovery) {
   tStatus failed;
   failed.set(-52000, "kqtarvol", "pxidrivertools\\winlap\\sync", 1);
   cControllerFinder finder(discoverController, failed);
@@ -155,7 +155,7 @@ TEST_F(FinderTest, GetNthItemGivesTheListItselfAndRejectsOtherIndexesAndNulls) {
   EXPECT_EQ(item, reinterpret_cast<void*>(1));
 }
 
-TEST_F(FinderTest, AttributeDispatch) {
+TEST_F(FinderTest, EachAttributeIdGivesItsValueAndOtherIdsLeaveTheOutput) {
   cControllerFinder finder(discoverController);
   uint32_t count = 0;
   void* list = nullptr;

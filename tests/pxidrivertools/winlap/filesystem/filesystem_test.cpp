@@ -79,7 +79,7 @@ TEST_F(tFileSystemTest, ListFilesMatchesNamesWithoutRegardToCase) {
   }
 }
 
-TEST_F(tFileSystemTest, ListFilesFailures) {
+TEST_F(tFileSystemTest, ListFilesFailuresKeepTheListAndNameTheirSite) {
   static const struct {
     const char* name;
     std::string pattern;
@@ -186,7 +186,7 @@ TEST_F(tFileSystemTest, LastWriteTimeFollowsTheEntry) {
   EXPECT_EQ(after - before, 3600ull * 10000000);
 }
 
-TEST_F(tFileSystemTest, LastWriteTimeFailures) {
+TEST_F(tFileSystemTest, LastWriteTimeFailuresLeaveTheTimeAndNameTheirSite) {
   uint64_t time = 7;
   static const struct {
     const char* name;
