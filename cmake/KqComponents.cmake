@@ -42,9 +42,9 @@ function(kq_platform_component name)
 endfunction()
 
 # kq_add_subdirectories([OPTIONAL] DIR ...): the folders below the current one that build
-# something, listed by hand (add a new folder to its parent's list). A folder after OPTIONAL may
-# be missing. A folder with a CMakeLists.txt that no list names stops the configure, so that nothing
-# is left out unseen.
+# something, listed by hand in src/, tests/ and tools/CMakeLists.txt (a new folder goes into
+# that list). A folder after OPTIONAL may be missing. kq_check_listed_folders() then stops the
+# configure on a folder with a CMakeLists.txt that no list names, so that none is left out unseen.
 function(kq_add_subdirectories)
   set(optional FALSE)
   foreach(d IN LISTS ARGN)
@@ -62,25 +62,17 @@ function(kq_add_subdirectories)
   endforeach()
 endfunction()
 
-# Checks that every folder below ROOT with a CMakeLists.txt was added by a list (see above);
-# folders given after EXCEPT are left out on purpose in this build.
+# Checks that every folder below ROOT with a CMakeLists.txt was added by a list (see above).
 function(kq_check_listed_folders root)
-  cmake_parse_arguments(KQ "" "" "EXCEPT" ${ARGN})
   file(GLOB_RECURSE lists ${root}/*/CMakeLists.txt)
   get_property(listed GLOBAL PROPERTY KQ_LISTED_FOLDERS)
   foreach(l IN LISTS lists)
     get_filename_component(d ${l} DIRECTORY)
-    set(skipped FALSE)
-    foreach(e IN LISTS KQ_EXCEPT)
-      string(FIND "${d}/" "${root}/${e}/" at)
-      if(at EQUAL 0)
-        set(skipped TRUE)
-      endif()
-    endforeach()
-    if(NOT skipped AND NOT d IN_LIST listed)
+    if(NOT d IN_LIST listed)
       file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${d})
+      file(RELATIVE_PATH lists ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt)
       message(FATAL_ERROR "${rel} has a CMakeLists.txt, but no kq_add_subdirectories() names it: "
-                          "add it to the list in its parent folder's CMakeLists.txt")
+                          "add it to the list in ${lists}")
     endif()
   endforeach()
 endfunction()
