@@ -32,7 +32,7 @@ if(WIN32)
   # The simulators carry the real drivers' names: they stay in their own folder, with how to
   # use them.
   if(TARGET kq_simulators)
-    install(FILES ${CMAKE_BINARY_DIR}/bin/simulator/kqcntdrv.dll ${CMAKE_BINARY_DIR}/bin/simulator/kqpcibrd.dll
+    install(FILES ${KQ_OUTPUT_DIR}/simulator/kqcntdrv.dll ${KQ_OUTPUT_DIR}/simulator/kqpcibrd.dll
                   tools/simulator/README.md tools/simulator/kqsimulator.example.ini
             DESTINATION bin/simulator)
     list(APPEND stripped bin/simulator/kqcntdrv.dll bin/simulator/kqpcibrd.dll)

@@ -1,9 +1,6 @@
 # GoogleTest built from Debian's sources with the project's compiler, and one function to add a
 # test program. In the Windows build every test runs under Wine in a private prefix inside the
 # build tree, served by one persistent wineserver that the "wine" fixture starts and stops.
-set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   set(KQ_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/kq-wine.in ${CMAKE_BINARY_DIR}/kq-wine
@@ -47,11 +44,9 @@ function(kq_add_gtest name)
   endif()
   cmake_parse_arguments(KQ "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${KQ_SOURCES})
-  target_compile_options(${name} PRIVATE ${KQ_COMMON_WARNINGS})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include
-                             ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${KQ_LIBS} GTest::gmock GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${KQ_LIBS} kq_headers kq_warnings GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${KQ_OUTPUT_DIR})
   kq_test_properties(${name})
   if(KQ_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${KQ_LABELS}")
@@ -70,9 +65,8 @@ function(kq_add_fuzzer name)
     set(KQ_RUNS 20000)
   endif()
   add_executable(${name} ${KQ_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include
-                             ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${KQ_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${KQ_LIBS} kq_headers)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   add_test(NAME ${name}

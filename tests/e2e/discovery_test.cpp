@@ -7,21 +7,16 @@
 #include "err/kqException.h"
 #include "kqDoubleLog.h"
 #include "source/cPxi1EmbeddedControllerDiscovery.h"
-#include "support/strictJson.h"
+#include "support/raised.h"
 
 namespace nKqTalvoren_16_2 {
 namespace {
 
-using kqtest::tStrictJson;
 
 constexpr int kRejectedVendorLine = 247;
 constexpr int kRejectedFlagLine = 262;
 
-struct tRaised {
-  int32_t m_Code = 0;
-  std::string m_File;
-  std::string m_Line;
-};
+using kqtest::tRaised;
 
 class DiscoveryThroughDriver : public testing::Test {
  protected:
@@ -34,12 +29,7 @@ class DiscoveryThroughDriver : public testing::Test {
   }
   // What discovery raised (code 0 when nothing).
   static tRaised discover(tControllerList& list) {
-    try {
-      discoverViaControllerDriver(list, nullptr);
-    } catch (const kqerr::Exception& e) {
-      return {e.getCode(), tStrictJson::stringMember(e.what(), "file"), tStrictJson::members(e.what())["line"]};
-    }
-    return {};
+    return kqtest::raisedBy([&] { discoverViaControllerDriver(list, nullptr); });
   }
 };
 
@@ -93,12 +83,7 @@ TEST(BridgeAttribute, ASlotPathThatDoesNotParseFailsAfterClosingTheSession) {
   kqdouble_reset();
   tControllerList list;
   list.m_SlotPath = "1C,zz";
-  tRaised raised;
-  try {
-    readBridgeU32Attribute(list);
-  } catch (const kqerr::Exception& e) {
-    raised = {e.getCode(), tStrictJson::stringMember(e.what(), "file"), tStrictJson::members(e.what())["line"]};
-  }
+  const tRaised raised = kqtest::raisedBy([&] { readBridgeU32Attribute(list); });
   EXPECT_EQ(raised.m_Code, -313325);
   EXPECT_EQ(raised.m_File, "pxidrivertools\\slotpath\\cslotpath");
   EXPECT_EQ(raised.m_Line, "456");

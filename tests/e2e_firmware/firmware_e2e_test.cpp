@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "deps/kqsmbios/smbiosTableBuilder.h"
 #include "kqDoubleState.h"
 #include "kqtarvol.h"
+#include "support/smbiosTableBuilder.h"
 
 namespace {
 
+using nKqTalvoren_16_2::nSmbiosTest::systemInformationBlock;
 using nKqTalvoren_16_2::nSmbiosTest::tSmbiosTableBuilder;
 using tBytes = std::vector<uint8_t>;
 
@@ -186,16 +187,6 @@ int replaceString(tBytes& block, const std::string& text, const std::string& rep
     ++replaced;
   }
   return replaced;
-}
-
-tBytes systemInformationBlock(uint8_t manufacturer, uint8_t product, const std::vector<std::string>& texts) {
-  return tSmbiosTableBuilder()
-      .structure(0, 0x18)
-      .byte(4, 1)
-      .strings({"Firmware Maker"})
-      .systemInformation(manufacturer, product, texts)
-      .endOfTable()
-      .rawBlock();
 }
 
 // ---- Install tree and registry ----

@@ -80,7 +80,7 @@ TEST_F(SmbiosE2E, SlotPathsInTheElementsForm) {
   }
 }
 
-TEST_F(SmbiosE2E, ProductKeys) {
+TEST_F(SmbiosE2E, EitherProductKeyMatchesContainedWithoutCaseOrExactly) {
   static const struct {
     const char* name;
     const char* product;       // the machine's Product Name

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "deps/kqsmbios/smbiosFakeFirmware.h"
-#include "deps/kqsmbios/smbiosTableBuilder.h"
 #include "kqDoubleLog.h"
 #include "kqtarvol.h"
 #include "pxihardwaredatabase/dbTestSupport.h"
 #include "source/cPxi1EmbeddedController.h"
+#include "support/smbiosTableBuilder.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nSmbiosE2e {
@@ -32,7 +32,7 @@ struct tDescription {
   std::string m_Vendor;
   std::string m_Model;
   std::string m_Product;       // SMBIOSProduct
-  std::string m_ProductExact;  // SMBIOSProductExact
+  std::string m_ProductExact = "";  // SMBIOSProductExact
   std::string m_SlotPath = "MR00:1C,00";
 };
 
@@ -43,16 +43,7 @@ inline std::string descriptionText(const tDescription& d) {
   return text + "[Embedded]\r\nPCISlotPath = " + d.m_SlotPath + "\r\n";
 }
 
-// The System Information strings of the machine: Manufacturer string 1, Product Name string 2.
-inline std::vector<uint8_t> systemInformationBlock(const std::string& manufacturer, const std::string& product) {
-  return nSmbiosTest::tSmbiosTableBuilder()
-      .structure(0, 0x18)
-      .byte(4, 1)
-      .strings({"Firmware Maker"})
-      .systemInformation(1, 2, {manufacturer, product})
-      .endOfTable()
-      .rawBlock();
-}
+using nSmbiosTest::systemInformationBlock;
 
 struct tOpened {
   int32_t m_Code = 12345;

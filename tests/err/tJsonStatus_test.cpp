@@ -235,7 +235,7 @@ TEST(tJsonStatus, MergeCopiesAcrossAllocators) {
   EXPECT_STREQ(source.getDetails(), target.getDetails());
 }
 
-TEST(tJsonStatus, DefaultAllocator) {
+TEST(tJsonStatus, DefaultAllocatorGrowsInSteps512AndFreesOnZero) {
   tJsonStatus status;
   EXPECT_TRUE(defaultDetailsAllocator(status, 10));
   EXPECT_EQ(status.getCapacity(), 512u);

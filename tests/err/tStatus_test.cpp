@@ -7,7 +7,7 @@
 namespace nKqTalvoren_16_2 {
 namespace {
 
-TEST(tStatus, FreshRecord) {
+TEST(tStatus, AFreshRecordIsEmptyWithItsDeclaredSize) {
   tStatus status;
   EXPECT_EQ(status.getDeclaredSize(), 164u);
   EXPECT_EQ(status.getCode(), 0);
@@ -16,7 +16,7 @@ TEST(tStatus, FreshRecord) {
   EXPECT_EQ(status.getLine(), 0u);
 }
 
-TEST(tStatus, MergeRule) {
+TEST(tStatus, TheFirstCodeIsKeptUnlessAnErrorFollowsAWarning) {
   // Each row: the code held, the code offered, whether it is stored, the code afterwards.
   static const struct {
     int32_t held;
@@ -102,7 +102,7 @@ TEST(tStatus, MergeHandsOnTheOtherRecord) {
   EXPECT_EQ(fresh.getLine(), 0u);
 }
 
-TEST(tStatus, Win32ErrorTable) {
+TEST(tStatus, EachWin32ErrorMapsToItsStatusCodeAndZeroSetsNothing) {
   static const struct {
     uint32_t error;
     int32_t code;

@@ -3,9 +3,9 @@
 // (or blocks the tests write) and the sample descriptions below the registry's install path.
 #include <gtest/gtest.h>
 
-#include "deps/kqsmbios/smbiosTableBuilder.h"
 #include "probe/probeTestSupport.h"
 #include "probe/sampleFirmware.h"
+#include "support/smbiosTableBuilder.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nProbeTest {

@@ -4,9 +4,9 @@
 // shown byte for byte, and a command line it cannot use.
 #include <gtest/gtest.h>
 
-#include "deps/kqsmbios/smbiosTableBuilder.h"
 #include "probe/probeTestSupport.h"
 #include "probe/sampleFirmware.h"
+#include "support/smbiosTableBuilder.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nProbeTest {

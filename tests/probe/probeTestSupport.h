@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "probe/childProcess.h"
 #include "pxidrivertools/registry/user/cRegistryHelper.h"
 #include "pxidrivertools/winlap/registry/tTestRegistry.h"
+#include "support/scratchDirectory.h"
 #include "support/strictJson.h"
 
 namespace nKqTalvoren_16_2 {
@@ -44,23 +44,9 @@ inline void writeBytes(const fs::path& path, const std::string& bytes) {
 }
 
 // A private directory below the temporary directory, removed with its contents at the end.
-class tScratch {
+class tScratch : public nTestSupport::tScratchDirectory {
  public:
-  tScratch() {
-    std::random_device random;
-    m_Root = fs::temp_directory_path() / ("kq-probe-" + std::to_string(random()));
-    fs::create_directories(m_Root);
-  }
-  ~tScratch() {
-    std::error_code ignored;
-    fs::remove_all(m_Root, ignored);
-  }
-  tScratch(const tScratch&) = delete;
-  tScratch& operator=(const tScratch&) = delete;
-  const fs::path& root() const { return m_Root; }
-
- private:
-  fs::path m_Root;
+  tScratch() : tScratchDirectory("kq-probe") {}
 };
 
 // For the whole program: examples/install copied below a scratch directory, which the registry

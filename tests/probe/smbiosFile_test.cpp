@@ -11,9 +11,9 @@
 #include <iterator>
 
 #include "deps/kqsmbios/includes/cKqSmBiosWindowsProvider.h"
-#include "deps/kqsmbios/smbiosTableBuilder.h"
 #include "probe/sampleFirmware.h"
 #include "smbiosFile.h"
+#include "support/smbiosTableBuilder.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nProbeTest {

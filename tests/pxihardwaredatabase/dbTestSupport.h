@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -16,6 +15,7 @@
 #include "pxidrivertools/registry/user/cRegistryHelper.h"
 #include "pxidrivertools/winlap/filesystem/filesystem.h"
 #include "pxidrivertools/winlap/registry/tTestRegistry.h"
+#include "support/scratchDirectory.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nDbTest {
@@ -25,31 +25,7 @@ namespace fs = std::filesystem;
 inline const std::string kInstallKey = "SOFTWARE\\Brannoc\\Osterlund\\CurrentVersion";
 inline const std::string kChassisKey = "SOFTWARE\\PXISA\\CurrentVersion";
 
-// A private directory below the temporary directory, removed with everything in it at the end.
-// Texts of paths below it are UTF-8 joined with a backslash, which both builds accept.
-class tScratchDirectory {
- public:
-  explicit tScratchDirectory(const std::string& prefix) {
-    std::random_device random;
-    m_Root = fs::temp_directory_path() / (prefix + "-" + std::to_string(random()));
-    fs::create_directories(m_Root);
-    m_Text = m_Root.u8string();
-  }
-  ~tScratchDirectory() {
-    std::error_code ignored;
-    fs::remove_all(m_Root, ignored);
-  }
-  tScratchDirectory(const tScratchDirectory&) = delete;
-  tScratchDirectory& operator=(const tScratchDirectory&) = delete;
-
-  const fs::path& root() const { return m_Root; }
-  // The root's text followed by a backslash and name.
-  std::string text(const std::string& name) const { return m_Text + "\\" + name; }
-
- private:
-  fs::path m_Root;
-  std::string m_Text;
-};
+using nTestSupport::tScratchDirectory;
 
 inline void writeFile(const fs::path& path, const std::string& contents) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

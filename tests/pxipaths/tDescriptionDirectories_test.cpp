@@ -66,7 +66,7 @@ TEST_F(tDescriptionDirectoriesTest, NoSeparatorIsAdded) {
   EXPECT_EQ(status.getCode(), 0);
 }
 
-TEST_F(tDescriptionDirectoriesTest, UnknownKind) {
+TEST_F(tDescriptionDirectoriesTest, UnknownKindGivesTheInstallPathWithAnError) {
   ASSERT_TRUE(nTestRegistry::SetValue(kInstallKey, "Path", kRegSz, "D:\\Base\\\0"s));
   for (int32_t kind : {0, 0x1, 0x4, 0x301, -1}) {
     SCOPED_TRACE(kind);

@@ -33,13 +33,13 @@
 #include <vector>
 
 #include "deps/kqsmbios/smbiosFakeFirmware.h"
-#include "deps/kqsmbios/smbiosTableBuilder.h"
 #include "kqDoubleState.h"
 #include "kqtarvol.h"
 #include "pxidrivertools/winlap/registry/tTestRegistry.h"
 #include "pxihardwaredatabase/dbTestSupport.h"
 #include "source/cPxi1EmbeddedController.h"
 #include "support/allocFailure.h"
+#include "support/smbiosTableBuilder.h"
 
 namespace nKqTalvoren_16_2 {
 namespace {
@@ -264,15 +264,7 @@ void answerAsTheMakersController() {
   kqdouble_setCntString(kSlotPath, "0A:1C,00", 0);
 }
 
-std::vector<uint8_t> systemInformationBlock(const std::string& manufacturer, const std::string& product) {
-  return nSmbiosTest::tSmbiosTableBuilder()
-      .structure(0, 0x18)
-      .byte(4, 1)
-      .strings({"Firmware Maker"})
-      .systemInformation(1, 2, {manufacturer, product})
-      .endOfTable()
-      .rawBlock();
-}
+using nSmbiosTest::systemInformationBlock;
 
 TEST(MemoryExhaustion, FirstOpenThroughTheControllerDriver) {
   answerAsTheMakersController();

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratchDirectory.h"
+
 namespace {
 
 extern "C" {
@@ -82,12 +84,7 @@ std::vector<std::string> importedDlls(HMODULE module) {
 class SimulatorFolder : public testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH + 1];
-    ASSERT_NE(GetTempPathW(MAX_PATH + 1, temp), 0u);
-    static int counter = 0;
-    m_Folder = std::wstring(temp) + L"kqsim-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-               std::to_wstring(++counter) + L"\\";
-    ASSERT_TRUE(CreateDirectoryW(m_Folder.c_str(), nullptr)) << GetLastError();
+    m_Folder = m_Scratch.root().wstring() + L"\\";
     const std::wstring built = ownDirectory() + L"simulator\\";
     for (const wchar_t* name : {L"kqcntdrv.dll", L"kqpcibrd.dll"}) {
       ASSERT_TRUE(CopyFileW((built + name).c_str(), (m_Folder + name).c_str(), TRUE)) << GetLastError();
@@ -95,11 +92,8 @@ class SimulatorFolder : public testing::Test {
   }
 
   void TearDown() override {
+    // Unloaded here, so that the scratch directory can take the copies with it.
     for (HMODULE module : m_Modules) FreeLibrary(module);
-    for (const wchar_t* name : {L"kqcntdrv.dll", L"kqpcibrd.dll", L"kqsimulator.ini"}) {
-      DeleteFileW((m_Folder + name).c_str());
-    }
-    RemoveDirectoryW(m_Folder.c_str());
   }
 
   void writeIni(const std::string& text) {
@@ -130,6 +124,7 @@ class SimulatorFolder : public testing::Test {
     return reinterpret_cast<tFunction>(reinterpret_cast<void*>(GetProcAddress(module, name)));
   }
 
+  const nKqTalvoren_16_2::nTestSupport::tScratchDirectory m_Scratch{"kqsim"};
   std::wstring m_Folder;
   std::vector<HMODULE> m_Modules;
 };

@@ -9,12 +9,12 @@
 #include <utility>
 
 #include "deps/kqsmbios/smbiosFakeFirmware.h"
-#include "deps/kqsmbios/smbiosTableBuilder.h"
 #include "err/kqException.h"
 #include "pxihardwaredatabase/cDeviceDbManager.h"
 #include "pxihardwaredatabase/dbTestSupport.h"
 #include "source/cPxi1EmbeddedControllerSmbios.h"
 #include "support/allocFailure.h"
+#include "support/smbiosTableBuilder.h"
 #include "support/strictJson.h"
 
 namespace nKqTalvoren_16_2 {

@@ -9,41 +9,21 @@
 
 #include "deps/kqControllerDriverWrapper/includes/iCntDrvWrapper_ex.h"
 #include "deps/kqsmbios/smbiosFakeFirmware.h"
-#include "deps/kqsmbios/smbiosTableBuilder.h"
 #include "err/kqException.h"
 #include "pxihardwaredatabase/cDeviceDbManager.h"
 #include "pxihardwaredatabase/dbTestSupport.h"
 #include "source/cPxi1EmbeddedController.h"
 #include "source/cPxi1EmbeddedControllerDiscovery.h"
-#include "support/strictJson.h"
+#include "support/raised.h"
+#include "support/smbiosTableBuilder.h"
 
 namespace nKqTalvoren_16_2 {
 namespace {
 
 constexpr const char* kFinderFile = "source\\cPxi1EmbeddedController";
 
-struct tRaised {
-  bool m_Raised = false;
-  int32_t m_Code = 0;
-  std::string m_File;
-  std::string m_Line;
-  std::string m_Constant;
-};
-
-tRaised raisedBy(const std::function<void()>& call) {
-  tRaised raised;
-  try {
-    call();
-  } catch (const kqerr::Exception& e) {
-    raised.m_Raised = true;
-    raised.m_Code = e.getCode();
-    const std::string text = e.status().getDetails() ? e.status().getDetails() : "";
-    raised.m_File = kqtest::tStrictJson::stringMember(text, "file");
-    raised.m_Line = kqtest::tStrictJson::members(text)["line"];
-    raised.m_Constant = kqtest::tStrictJson::stringMember(text, "error_constant");
-  }
-  return raised;
-}
+using kqtest::raisedBy;
+using kqtest::tRaised;
 
 // A controller driver session that answers from a table.
 class tDriverSession : public nKqCntDrvWrapper::iCntDrvWrapper_ex {

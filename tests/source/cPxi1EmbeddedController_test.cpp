@@ -118,7 +118,7 @@ TEST_F(FinderTest, FailedFirstOpens) {
   }
 }
 
-TEST_F(FinderTest, LockCreationFailure) {
+TEST_F(FinderTest, AFailedLockMakesOpenListFailWithoutDiscovery) {
   tStatus failed;
   failed.set(-52000, "kqtarvol", "pxidrivertools\\winlap\\sync", 1);
   cControllerFinder finder(discoverController, failed);
@@ -142,7 +142,7 @@ TEST_F(FinderTest, OpenListArgumentChecks) {
   EXPECT_EQ(gDiscoveries, 0);
 }
 
-TEST_F(FinderTest, GetNthItem) {
+TEST_F(FinderTest, GetNthItemGivesTheListItselfAndRejectsOtherIndexesAndNulls) {
   cControllerFinder finder(discoverController);
   void* stale = reinterpret_cast<void*>(0x5678);
   void* item = nullptr;
@@ -155,7 +155,7 @@ TEST_F(FinderTest, GetNthItem) {
   EXPECT_EQ(item, reinterpret_cast<void*>(1));
 }
 
-TEST_F(FinderTest, AttributeDispatch) {
+TEST_F(FinderTest, EachAttributeIdGivesItsValueAndOtherIdsLeaveTheOutput) {
   cControllerFinder finder(discoverController);
   uint32_t count = 0;
   void* list = nullptr;
@@ -199,7 +199,7 @@ TEST_F(FinderTest, AttributeDispatch) {
   finder.closeList(list);
 }
 
-TEST_F(FinderTest, IdselMap) {
+TEST_F(FinderTest, IdselMapIsGivenForAnOpenListOnly) {
   cControllerFinder finder(discoverController);
   const uint8_t* map = nullptr;
   EXPECT_EQ(finder.getControllerIDSELMap(reinterpret_cast<void*>(0x5678), &map), -52005);
@@ -309,7 +309,7 @@ TEST_F(FinderTest, CallsBackAreRefusedOnlyDuringDiscovery) {
   finder.closeList(first);
 }
 
-TEST(AttributeIds, Normalisation) {
+TEST(AttributeIds, SlotPathIdsMapToTheFirstOfTheirRange) {
   EXPECT_EQ(normaliseAttributeId(0x1F81F), 0x1F810u);
   EXPECT_EQ(normaliseAttributeId(0x0F001), 0x0F000u);
   EXPECT_EQ(normaliseAttributeId(0x0000F), 0x0000Fu);

@@ -9,6 +9,7 @@
 #include "err/kqException.h"
 #include "source/cPxi1EmbeddedController.h"
 #include "support/allocFailure.h"
+#include "support/raised.h"
 
 namespace nKqTalvoren_16_2 {
 namespace {
@@ -56,19 +57,12 @@ TEST(FinderMemory, EachAllocationOfTheFirstOpenFailsInTurn) {
 TEST(FinderMemory, ManagerAllocationFailureNamesTheAllocatorSite) {
   cControllerFinder finder(discoverWithoutAllocating);
   gDiscoveries = 0;
-  std::string details;
-  int32_t code = 0;
   kqtest::failAllocationNumber(1);  // behind the list
-  try {
-    finder.acquireControllerList();
-  } catch (const kqerr::Exception& e) {
-    code = e.getCode();
-    details = e.what();
-  }
+  const kqtest::tRaised raised = kqtest::raisedBy([&] { finder.acquireControllerList(); });
   kqtest::stopFailingAllocations();
   ASSERT_TRUE(kqtest::injectedFailureHappened());
-  EXPECT_EQ(code, kqveskerr_memoryFull);
-  EXPECT_EQ(details, "{\"file\":\"pxidrivertools/containers/cAllocator\",\"line\":44,\"component\":\"kqtarvol\"}");
+  EXPECT_EQ(raised.m_Code, kqveskerr_memoryFull);
+  EXPECT_EQ(raised.m_Details, "{\"file\":\"pxidrivertools/containers/cAllocator\",\"line\":44,\"component\":\"kqtarvol\"}");
   EXPECT_EQ(gDiscoveries, 0);
   EXPECT_EQ(finder.getDeviceDbManager(), nullptr);
 }

@@ -29,7 +29,6 @@
 #include "bench/open/benchOpenHost.h"
 #include "bench/open/benchOpenTree.h"
 #include "deps/kqsmbios/smbiosFakeFirmware.h"
-#include "deps/kqsmbios/smbiosTableBuilder.h"
 #include "kqDoubleState.h"
 #include "kqtarvol.h"
 #include "pxidrivertools/registry/user/cRegistryHelper.h"
@@ -37,6 +36,7 @@
 #include "pxidrivertools/winlap/files/kqFiles.h"
 #include "pxidrivertools/winlap/filesystem/filesystem.h"
 #include "pxidrivertools/winlap/registry/tTestRegistry.h"
+#include "support/smbiosTableBuilder.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nBenchOpen {

@@ -25,11 +25,11 @@
 
 #include "bench/open/benchOpenHost.h"
 #include "bench/open/benchOpenTree.h"
-#include "deps/kqsmbios/smbiosTableBuilder.h"
 #include "kqDoubleState.h"
 #include "kqtarvol.h"
 #include "pxidrivertools/registry/user/cRegistryHelper.h"
 #include "pxidrivertools/winlap/registry/tTestRegistry.h"
+#include "support/smbiosTableBuilder.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nBenchOpen {

@@ -8,6 +8,7 @@
 #include "err/kqException.h"
 #include "kqdynlib/dynload.h"
 #include "kqDoubleLog.h"
+#include "support/raised.h"
 #include "support/strictJson.h"
 
 namespace nKqTalvoren_16_2 {
@@ -22,16 +23,7 @@ constexpr int32_t kDriverFailure = -26999;
 
 // Runs call, which must raise, and checks the code and the site of the raise.
 void expectRaisedAt(const std::function<void()>& call, int32_t code, int line) {
-  try {
-    call();
-    ADD_FAILURE() << "nothing was raised";
-  } catch (const kqerr::Exception& e) {
-    EXPECT_EQ(e.getCode(), code);
-    const std::string details = e.what();
-    EXPECT_EQ(tStrictJson::members(details)["line"], std::to_string(line)) << details;
-    EXPECT_EQ(tStrictJson::stringMember(details, "file"), "deps\\kqControllerDriverWrapper\\includes\\ccntdrvwrapper_ex");
-    EXPECT_EQ(tStrictJson::stringMember(details, "error_constant"), "l_MacroStatus");
-  }
+  kqtest::expectRaisedAt(call, code, "deps\\kqControllerDriverWrapper\\includes\\ccntdrvwrapper_ex", line, "l_MacroStatus");
 }
 
 class cCntDrvWrapperTest : public testing::Test {

@@ -12,7 +12,7 @@
 #include "deps/kqsmbios/includes/cKqSmBiosWindowsProvider.h"
 #include "deps/kqsmbios/smbiosFakeFirmware.h"
 #include "deps/kqsmbios/smbiosReadString.h"
-#include "deps/kqsmbios/smbiosTableBuilder.h"
+#include "support/smbiosTableBuilder.h"
 
 namespace nKqTalvoren_16_2 {
 namespace {
@@ -50,7 +50,7 @@ TEST(cKqSmBiosProvider, ManufacturerNeedsEightBytesOnTheFirstCall) {
   EXPECT_STREQ(buffer, "Brannoc");
 }
 
-TEST(cKqSmBiosProvider, GetStringOutcomes) {
+TEST(cKqSmBiosProvider, GetStringGivesAStringByItsNumberOrTheCodeAndSiteOfWhyNot) {
   const std::string s128(128, 'm');
   const std::string s129(129, 'm');
   const std::vector<uint8_t> twoStrings = tableWithTwoStrings();
@@ -206,7 +206,7 @@ TEST(cKqSmBiosProvider, FindStructureReturnsTheFirstOfItsType) {
   EXPECT_EQ(untouched, nullptr);
 }
 
-TEST(cKqSmBiosProvider, CheckFieldBounds) {
+TEST(cKqSmBiosProvider, CheckFieldAcceptsOnlyFieldsInsideTheFormattedArea) {
   cKqSmBiosWindowsProvider provider(tableSource(tSmbiosTableBuilder().systemInformation(1, 2, {"M", "P"}).table()));
   tStatus load;
   provider.loadTable(load);

@@ -12,8 +12,8 @@
 
 #include "deps/kqsmbios/smbiosFakeFirmware.h"
 #include "deps/kqsmbios/smbiosReadString.h"
-#include "deps/kqsmbios/smbiosTableBuilder.h"
 #include "pxidrivertools/winlap/firmware/kqFirmware.h"
+#include "support/smbiosTableBuilder.h"
 
 namespace nKqTalvoren_16_2 {
 namespace {

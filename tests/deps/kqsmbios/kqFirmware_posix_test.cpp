@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "deps/kqsmbios/smbiosTableBuilder.h"
+#include "support/smbiosTableBuilder.h"
 
 namespace nKqTalvoren_16_2 {
 namespace {

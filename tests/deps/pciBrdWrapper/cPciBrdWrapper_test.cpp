@@ -9,6 +9,7 @@
 #include "err/kqException.h"
 #include "kqdynlib/dynload.h"
 #include "kqDoubleLog.h"
+#include "support/raised.h"
 #include "support/strictJson.h"
 
 namespace nKqTalvoren_16_2 {
@@ -22,16 +23,7 @@ using kqtest::tStrictJson;
 constexpr int32_t kDriverFailure = -313099;
 
 void expectRaisedAt(const std::function<void()>& call, int32_t code, int line) {
-  try {
-    call();
-    ADD_FAILURE() << "nothing was raised";
-  } catch (const kqerr::Exception& e) {
-    EXPECT_EQ(e.getCode(), code);
-    const std::string details = e.what();
-    EXPECT_EQ(tStrictJson::members(details)["line"], std::to_string(line)) << details;
-    EXPECT_EQ(tStrictJson::stringMember(details, "file"), "deps\\pciBrdWrapper\\includes\\cpcibrdwrapper_ex");
-    EXPECT_EQ(tStrictJson::stringMember(details, "error_constant"), "l_MacroStatus");
-  }
+  kqtest::expectRaisedAt(call, code, "deps\\pciBrdWrapper\\includes\\cpcibrdwrapper_ex", line, "l_MacroStatus");
 }
 
 // A wrapper with an open session (the double's session 5), and the log of that much.
@@ -53,7 +45,7 @@ class cPciBrdWrapperTest : public testing::Test {
   void SetUp() override { kqdouble_reset(); }
 };
 
-TEST_F(cPciBrdWrapperTest, SessionProtocol) {
+TEST_F(cPciBrdWrapperTest, OneSessionAtATimeClosedBeforeTheNextAndAtTheEnd) {
   {
     tJsonStatus status;
     cPciBrdWrapper_ex wrapper(status);

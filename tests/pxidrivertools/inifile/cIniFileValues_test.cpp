@@ -18,7 +18,7 @@ class tIniValuesTest : public tIniFileTest {
   cIniFile m_File;
 };
 
-TEST_F(tIniValuesTest, GetI32) {
+TEST_F(tIniValuesTest, GetI32ReadsSignedDecimalsInRangeAndLeavesTheValueOnRejection) {
   const struct {
     const char* text;
     int32_t code;
@@ -54,7 +54,7 @@ TEST_F(tIniValuesTest, GetI32) {
   EXPECT_TRUE(hasStatus(missing, kStatusKeyNotFound, 813));
 }
 
-TEST_F(tIniValuesTest, GetU32) {
+TEST_F(tIniValuesTest, GetU32RejectsAnyMinusSignAndOverflowAndLeavesTheValue) {
   const struct {
     const char* text;
     int32_t code;
@@ -85,7 +85,7 @@ TEST_F(tIniValuesTest, GetU32) {
   EXPECT_TRUE(hasStatus(missing, kStatusKeyNotFound, 908));
 }
 
-TEST_F(tIniValuesTest, GetHex) {
+TEST_F(tIniValuesTest, GetHexReadsLeadingHexDigitsWithOrWithoutPrefix) {
   const struct {
     const char* text;
     int32_t code;

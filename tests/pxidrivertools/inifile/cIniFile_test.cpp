@@ -291,7 +291,7 @@ TEST_F(tIniFileTest, ClearGivesAnEmptyDocumentWithEngineDefaults) {
   EXPECT_EQ(path, this->path("writable.ini"));
 }
 
-TEST_F(tIniFileTest, HasFileChanged) {
+TEST_F(tIniFileTest, HasFileChangedUntilSavedAndAgainWhenTheFileIsTouchedOrRemoved) {
   cIniFile file;
   tStatus status;
   EXPECT_FALSE(file.HasFileChanged(status));

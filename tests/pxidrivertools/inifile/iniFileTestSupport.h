@@ -11,6 +11,7 @@
 #include "pxidrivertools/inifile/iniReader.h"
 #include "pxidrivertools/inifile/iniWriter.h"
 #include "pxidrivertools/winlap/files/kqFiles.h"
+#include "support/scratchDirectory.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nIniTest {
@@ -41,38 +42,13 @@ inline std::string written(const tIniDocument* document) {
 }
 
 // A fresh directory below the working directory, removed at scope end.
-class tScratchDirectory {
+class tScratchDirectory : public nTestSupport::tScratchDirectory {
  public:
-  explicit tScratchDirectory(const std::string& name) : m_Path(std::filesystem::current_path() / ("scratch_" + name)) {
-    std::filesystem::remove_all(m_Path);
-    std::filesystem::create_directories(m_Path);
-  }
-  ~tScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_Path, ignored);
-  }
-  tScratchDirectory(const tScratchDirectory&) = delete;
-  tScratchDirectory& operator=(const tScratchDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return m_Path; }
-  // UTF-8 path of a file in the directory.
-  std::string file(const std::string& name) const { return toUtf8(m_Path / std::filesystem::u8path(name)); }
-  std::u16string fileW(const std::string& name) const { return (m_Path / std::filesystem::u8path(name)).u16string(); }
-  // Names of the entries, sorted.
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(m_Path)) names.push_back(toUtf8(entry.path().filename()));
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  static std::string toUtf8(const std::filesystem::path& path) {
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-  }
-
- private:
-  std::filesystem::path m_Path;
+  explicit tScratchDirectory(const std::string& name)
+      : nTestSupport::tScratchDirectory(kAt, std::filesystem::current_path() / ("scratch_" + name)) {}
+  using nTestSupport::tScratchDirectory::path;
+  const std::filesystem::path& path() const { return root(); }
+  static std::string toUtf8(const std::filesystem::path& path) { return nTestSupport::utf8(path); }
 };
 
 inline void writeBytes(const std::string& utf8Path, const std::string& bytes) {

@@ -124,7 +124,7 @@ TEST(iniDerivedTempName, ReplacesOrAppendsTheExtension) {
 
 TEST_F(tWriteFileTest, LongPathsAreNotCut) {
   // Deep enough that a path buffer of 256 bytes could not hold it.
-  std::filesystem::path deep = m_Directory.path();
+  std::filesystem::path deep = m_Directory.root();
   for (int i = 0; i < 3; ++i) deep /= std::string(90, char('a' + i));
   std::filesystem::create_directories(deep);
   const std::string target = tScratchDirectory::toUtf8(deep / "device.ini");
@@ -136,7 +136,7 @@ TEST_F(tWriteFileTest, LongPathsAreNotCut) {
   EXPECT_EQ(readBytes(target), kNewText);
   // Removed level by level: removing a whole tree this deep fails on some runtimes.
   std::filesystem::remove(deep / "device.ini");
-  for (; deep != m_Directory.path(); deep = deep.parent_path()) std::filesystem::remove(deep);
+  for (; deep != m_Directory.root(); deep = deep.parent_path()) std::filesystem::remove(deep);
 }
 
 TEST_F(tWriteFileTest, NonAsciiNarrowPathsAreUtf8) {

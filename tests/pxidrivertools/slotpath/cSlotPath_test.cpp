@@ -38,7 +38,7 @@ std::string fullText(const cSlotPath& path) {
   return out.text();
 }
 
-TEST(cSlotPath, Parse) {
+TEST(cSlotPath, ReadsTheFullDecimalRootAndElementsFormsAsScanfWould) {
   static const struct {
     const char* text;
     int32_t code;
@@ -103,7 +103,7 @@ TEST(cSlotPath, Parse) {
   }
 }
 
-TEST(cSlotPath, Format) {
+TEST(cSlotPath, FormatsUpperCaseElementsAndTheFullFormWithAHexRoot) {
   static const struct {
     const char* text;
     const char* elements;

@@ -9,7 +9,7 @@ namespace {
 
 constexpr const char* kSite = "pxidrivertools\\stringutil";
 
-TEST(ToWide, Conversions) {
+TEST(ToWide, ConvertsValidTextAndLeavesTheOutputOnBadTextOrAnUnknownCodePage) {
   // Each row starts from a seeded out string, so a function that writes nothing is caught;
   // failing rows must leave the seed in place.
   static const struct {
@@ -51,7 +51,7 @@ TEST(ToWide, Conversions) {
   }
 }
 
-TEST(ToUtf8, Conversions) {
+TEST(ToUtf8, ConvertsPairsAndLeavesTheOutputOnUnpairedSurrogates) {
   static const struct {
     const char* name;
     const char16_t* text;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "deps/kqsmbios/smbiosFakeFirmware.h"
-#include "deps/kqsmbios/smbiosTableBuilder.h"
 #include "err/kqException.h"
-#include "support/strictJson.h"
+#include "support/raised.h"
+#include "support/smbiosTableBuilder.h"
 
 namespace nKqTalvoren_16_2 {
 namespace {
@@ -24,30 +24,8 @@ using nSmbiosTest::tSmbiosTableBuilder;
 
 constexpr const char* kFinderFile = "source\\cPxi1EmbeddedController";
 
-// What a call raised: code and the site in the exception's details.
-struct tRaised {
-  bool m_Raised = false;
-  int32_t m_Code = 0;
-  std::string m_File;
-  std::string m_Line;
-  std::string m_Name;
-};
-
-tRaised raisedBy(const std::function<void()>& call) {
-  tRaised raised;
-  try {
-    call();
-  } catch (const kqerr::Exception& e) {
-    raised.m_Raised = true;
-    raised.m_Code = e.getCode();
-    const char* details = e.status().getDetails();
-    const std::string text = details ? details : "";
-    raised.m_File = kqtest::tStrictJson::stringMember(text, "file");
-    raised.m_Line = kqtest::tStrictJson::members(text)["line"];
-    raised.m_Name = kqtest::tStrictJson::stringMember(text, "error_constant");
-  }
-  return raised;
-}
+using kqtest::raisedBy;
+using kqtest::tRaised;
 
 TEST(ToLowerInPlace, LowerCasesOnlyAToZInTheClassicLocale) {
   static const struct {
@@ -69,7 +47,7 @@ TEST(ToLowerInPlace, LowerCasesOnlyAToZInTheClassicLocale) {
   }
 }
 
-TEST(ContainsIgnoreCase, Cases) {
+TEST(ContainsIgnoreCase, FindsANonEmptyPatternAnywhereIgnoringAsciiCase) {
   static const struct {
     const char* text;
     const char* pattern;
@@ -110,7 +88,7 @@ TEST(ReadSmbiosString, ReadsThroughTheCopyOnce) {
   EXPECT_EQ(firmware.m_Calls, 2);  // one size query, one read, for all three strings
 }
 
-TEST(ReadSmbiosString, Failures) {
+TEST(ReadSmbiosString, RaisesEachFailureAtItsSite) {
   const std::string s129(129, 'm');
   const struct {
     const char* name;
@@ -137,7 +115,7 @@ TEST(ReadSmbiosString, Failures) {
     EXPECT_EQ(raised.m_Code, c.code);
     EXPECT_EQ(raised.m_File, kFinderFile);
     EXPECT_EQ(raised.m_Line, c.line);
-    EXPECT_EQ(raised.m_Name, c.constant);
+    EXPECT_EQ(raised.m_Constant, c.constant);
   }
 }
 

@@ -33,7 +33,7 @@ tRead read(const char* key, const char* value, tStatus& status) {
   return result;
 }
 
-TEST(cRegistryHelper, ValuesOfEachType) {
+TEST(cRegistryHelper, TextsComeBackTerminatedInUtf8AndOtherTypesAsStored) {
   using namespace std::string_literals;
   // Each row: the stored type and bytes, and the whole buffer that comes back.
   static const struct {

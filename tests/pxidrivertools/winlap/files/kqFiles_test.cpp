@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/scratchDirectory.h"
+
 namespace nKqTalvoren_16_2 {
 namespace {
 
@@ -16,21 +18,12 @@ using namespace nWinlap;
 
 class tFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::remove_all(m_Directory);
-    std::filesystem::create_directories(m_Directory);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_Directory, ignored);
-  }
-  std::string file(const std::string& name) const {
-    const std::string text = (m_Directory / std::filesystem::u8path(name)).u8string();
-    return std::string(text.begin(), text.end());
-  }
-  std::u16string fileW(const std::string& name) const { return (m_Directory / std::filesystem::u8path(name)).u16string(); }
+  std::string file(const std::string& name) const { return m_Scratch.file(name); }
+  std::u16string fileW(const std::string& name) const { return m_Scratch.fileW(name); }
 
-  std::filesystem::path m_Directory = std::filesystem::current_path() / "scratch_kqFiles";
+  const nTestSupport::tScratchDirectory m_Scratch{nTestSupport::tScratchDirectory::kAt,
+                                                  std::filesystem::current_path() / "scratch_kqFiles"};
+  const std::filesystem::path& m_Directory = m_Scratch.root();
 };
 
 void writeText(std::FILE* stream, const char* text) {
@@ -74,7 +67,9 @@ TEST_F(tFilesTest, NarrowAndWidePathsNameTheSameFiles) {
   // Windows names are UTF-16, so a narrow path that is not UTF-8 names no file there; POSIX
   // takes the bytes as they are.
   std::FILE* stream = openStream(invalidUtf8.c_str(), "wb");
-  if (std::filesystem::path::preferred_separator == '\\') EXPECT_EQ(stream, nullptr);
+  if (std::filesystem::path::preferred_separator == '\\') {
+    EXPECT_EQ(stream, nullptr);
+  }
   if (stream != nullptr) std::fclose(stream);
 }
 

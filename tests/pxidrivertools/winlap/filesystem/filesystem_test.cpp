@@ -8,9 +8,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "support/scratchDirectory.h"
 
 namespace nKqTalvoren_16_2 {
 namespace {
@@ -32,10 +33,6 @@ const char* const kOtherNames[] = {"notes.txt", "Model A.ini.bak"};
 class tFileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device random;
-    m_Root = fs::temp_directory_path() / ("kq-filesystem-" + std::to_string(random()));
-    fs::create_directories(m_Root);
-    m_Base = m_Root.u8string();
     for (const char* name : kIniNames) {
       if (std::string(name) == "Extra.ini") {
         fs::create_directory(path(name));
@@ -45,15 +42,11 @@ class tFileSystemTest : public ::testing::Test {
     }
     for (const char* name : kOtherNames) std::ofstream(path(name)) << "x\n";
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(m_Root, ignored);
-  }
-  fs::path path(const std::string& name) const { return m_Root / fs::u8path(name); }
-  std::string text(const std::string& name) const { return m_Base + "\\" + name; }
+  fs::path path(const std::string& name) const { return m_Scratch.path(name); }
+  std::string text(const std::string& name) const { return m_Scratch.text(name); }
 
-  fs::path m_Root;
-  std::string m_Base;
+  const nTestSupport::tScratchDirectory m_Scratch{"kq-filesystem"};
+  const std::string m_Base = nTestSupport::utf8(m_Scratch.root());
 };
 
 TEST_F(tFileSystemTest, ListFilesMatchesNamesWithoutRegardToCase) {
@@ -87,7 +80,7 @@ TEST_F(tFileSystemTest, ListFilesMatchesNamesWithoutRegardToCase) {
   }
 }
 
-TEST_F(tFileSystemTest, ListFilesFailures) {
+TEST_F(tFileSystemTest, ListFilesFailuresKeepTheListAndNameTheirSite) {
   static const struct {
     const char* name;
     std::string pattern;
@@ -175,7 +168,7 @@ TEST_F(tFileSystemTest, ListFilesWithErrorOnEntryDoesNothing) {
   EXPECT_EQ(status.getCode(), -52005);
 }
 
-TEST(GetDirectoryPart, Cases) {
+TEST(GetDirectoryPart, KeepsEverythingUpToTheLastSeparatorOfEitherKind) {
   static const struct {
     std::u16string path;
     std::u16string directory;
@@ -236,7 +229,7 @@ TEST_F(tFileSystemTest, LastWriteTimeFollowsTheEntry) {
   EXPECT_EQ(after - before, 3600ull * 10000000);
 }
 
-TEST_F(tFileSystemTest, LastWriteTimeFailures) {
+TEST_F(tFileSystemTest, LastWriteTimeFailuresLeaveTheTimeAndNameTheirSite) {
   uint64_t time = 7;
   static const struct {
     const char* name;
