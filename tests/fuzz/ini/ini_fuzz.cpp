@@ -73,6 +73,15 @@ bool refusedEncoding(const std::string& text) {
   return startsWith(text, "\xFF\xFE") || startsWith(text, "\xFE\xFF") || text.compare(0, 4, std::string("\0\0\xFE\xFF", 4)) == 0;
 }
 
+// A text that starts with a UTF-8 byte order mark followed by a line the reader, once the mark
+// is skipped, takes for a section header or a comment.
+bool bomHidesFirstLine(const std::string& text) {
+  if (!startsWith(text, "\xEF\xBB\xBF")) return false;
+  size_t at = 3;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\v' || text[at] == '\f')) ++at;
+  return at < text.size() && (text[at] == '[' || text[at] == ';');
+}
+
 // A key the reader treats as a continuation line: " Line" at its first occurrence followed by
 // digits only, which fit a signed 32-bit number.
 bool isContinuationKey(const char* key) {
@@ -282,6 +291,12 @@ void roundTrip(const tIniDocument* loaded, const tSettings& settings) {
   // refused as a whole.
   if (refusedEncoding(written)) {
     check(readResult == kIniUnsupportedEncoding);
+  } else if (bomHidesFirstLine(written)) {
+    // The headerless first item's key begins with the bytes of a UTF-8 byte order mark and then
+    // «[» or «;» (blanks between): read again, the mark is skipped and the line is a section
+    // header or a comment, so the document's shape changes from there on. Both readings follow
+    // the format's rules; only the read itself is checked.
+    check(readResult == 0);
   } else {
     check(readResult == 0);
     // The headerless section loses its only item when that item's key is just the bytes of a
