@@ -17,6 +17,10 @@ tProcessFigures processFigures();
 // How m_HeapBytes is counted, for the test's report.
 std::string heapBytesSource();
 
+// Whether private bytes follow what the heap holds: not under a sanitizer, whose allocator keeps
+// freed blocks in quarantine.
+bool privateBytesFollowHeap();
+
 // What loading the library (a file beside the program) and unloading it again leaves behind in
 // this process, on average over a number of cycles: what a host pays for each load of that
 // library whatever the code that loads it (under Wine, a library with its own static C++

@@ -54,6 +54,8 @@ tProcessFigures processFigures() {
   return figures;
 }
 
+bool privateBytesFollowHeap() { return __sanitizer_get_current_allocated_bytes == nullptr; }
+
 std::string heapBytesSource() {
   return __sanitizer_get_current_allocated_bytes != nullptr ? "the sanitizer allocator's allocated bytes"
                                                             : "mallinfo2 uordblks";

@@ -91,6 +91,8 @@ tProcessFigures processFigures() {
 
 std::string heapBytesSource() { return "busy blocks of every process heap (HeapWalk)"; }
 
+bool privateBytesFollowHeap() { return true; }
+
 tProcessFigures costPerLoadCycle(const std::string& fileName, int cycles) {
   char path[MAX_PATH * 4];
   const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
