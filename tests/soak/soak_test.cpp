@@ -16,7 +16,7 @@
 //
 // KQ_SOAK_ROUNDS sets the number of rounds for a longer soak (64 threads x 50 steps each).
 // Under Wine each load of a double also takes a TLS index for good, and the process runs out of
-// them after about a thousand loads (some 250 rounds): longer soaks there take several runs.
+// them after about a thousand loads (some 200 rounds): longer soaks there take several runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
