@@ -10,9 +10,9 @@
 // and after the last round the process holds as many handles, and about as many live heap bytes
 // and private bytes, as after the first: nothing leaks per operation. Allowed beside that is what
 // loading and unloading each driver double costs the process by itself, measured beforehand
-// (under Wine every load of a library with its own static C++ runtime keeps a handle or two and
-// about 19 KB), once for each load the library made after the first round, and a few handles
-// the system creates once, late.
+// (under Wine every load of a library with its own static C++ runtime keeps a thread handle, an
+// event and about 19 KB), once for each load the library made after the first round, and a few
+// handles created once, late.
 //
 // KQ_SOAK_ROUNDS sets the number of rounds for a longer soak (64 threads x 50 steps each).
 // Under Wine each load of a double also takes a TLS index for good, and the process runs out of
@@ -365,8 +365,9 @@ TEST(FinderSoak, SixtyFourHostThreadsRoundAfterRoundLeakNothing) {
     return driverLoads * (driverCycle.*figure) + bridgeLoads * (bridgeCycle.*figure);
   };
   EXPECT_GT(first.m_Handles, 0u);
-  // Wine gives a critical section its wait semaphore the first time the section is contended,
-  // which may happen in any round: a few such handles, once each, are not a leak per operation.
+  // The MinGW runtime's threads library gives a mutex its wait event the first time the mutex is
+  // contended, which may happen in any round: a few such handles, once each, are no leak per
+  // operation.
   constexpr uint64_t kLazyHandles = 8;
   EXPECT_GE(last.m_Handles, first.m_Handles + loadCost(&tProcessFigures::m_Handles));
   EXPECT_LE(last.m_Handles, first.m_Handles + loadCost(&tProcessFigures::m_Handles) + kLazyHandles);
