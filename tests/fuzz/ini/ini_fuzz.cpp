@@ -82,6 +82,15 @@ bool bomHidesFirstLine(const std::string& text) {
   return at < text.size() && (text[at] == '[' || text[at] == ';');
 }
 
+// The bytes of a UTF-8 byte order mark, then white space only.
+bool isBomAndBlanks(const char* key) {
+  if (std::strncmp(key, "\xEF\xBB\xBF", 3) != 0) return false;
+  for (const char* p = key + 3; *p != '\0'; ++p) {
+    if (!isSpace(static_cast<unsigned char>(*p))) return false;
+  }
+  return true;
+}
+
 // A key the reader treats as a continuation line: " Line" at its first occurrence followed by
 // digits only, which fit a signed 32-bit number.
 bool isContinuationKey(const char* key) {
@@ -300,11 +309,13 @@ void roundTrip(const tIniDocument* loaded, const tSettings& settings) {
   } else {
     check(readResult == 0);
     // The headerless section loses its only item when that item's key is just the bytes of a
-    // UTF-8 byte order mark and it is written on one line (its pieces would keep " LineNNNN").
+    // UTF-8 byte order mark, or those and white space (a joined key may end in white space), and
+    // it is written on one line (its pieces would keep " LineNNNN"): read again, the key is
+    // empty.
     const tIniSection* head = iniSectionAt(loaded, 1);
     size_t chunk = 0;
     const bool headLost = startsWith(written, "\xEF\xBB\xBF") && iniItemCount(head) == 1 &&
-                          std::strcmp(iniItemAt(head, 1)->key, "\xEF\xBB\xBF") == 0 &&
+                          isBomAndBlanks(iniItemAt(head, 1)->key) &&
                           layoutOf(iniItemAt(head, 1), settings, &chunk) == tLayout::kOneLine;
     const uint32_t skipped = headLost ? 1 : 0;
     check(iniSectionCount(reread) + skipped == iniSectionCount(loaded));
