@@ -1,10 +1,13 @@
 // An independent, strict JSON reader for tests: checks that a text is exactly one valid JSON
 // value (RFC 8259 grammar, no trailing text) and can pull top-level members out of an object.
+// Containers may nest as deep as the library's details scanner follows them (4096 levels).
 #pragma once
 #include <cctype>
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kqtest {
 
@@ -14,6 +17,37 @@ class tStrictJson {
   static bool isValid(const std::string& text) {
     tStrictJson reader(text);
     return reader.parseDocument();
+  }
+  static constexpr int kMaxDepth = 4096;
+
+  // The top-level members of an object in text order, keys decoded, values as raw JSON texts;
+  // false when the text is not valid JSON or not an object.
+  static bool orderedMembers(const std::string& text, std::vector<std::pair<std::string, std::string>>* out) {
+    tStrictJson reader(text);
+    reader.m_Ordered = out;
+    out->clear();
+    size_t start = text.find_first_not_of(" \t\r\n");
+    return start != std::string::npos && text[start] == '{' && reader.parseDocument();
+  }
+  // Every member of every object in the text, with its depth (0: the top-level object) and the
+  // range of its value; members of one depth come in text order. False when the text is not
+  // valid JSON.
+  struct tMember {
+    int depth;
+    std::string key;
+    size_t valueBegin, valueEnd;
+  };
+  static bool allMembers(const std::string& text, std::vector<tMember>* out) {
+    tStrictJson reader(text);
+    reader.m_All = out;
+    out->clear();
+    return reader.parseDocument();
+  }
+  // The decoded text of a JSON string value such as "\"a\\u0001\"".
+  static bool decodeString(const std::string& json, std::string* out) {
+    tStrictJson reader(json);
+    out->clear();
+    return reader.peek('"') && reader.parseString(out) && reader.m_Pos == json.size();
   }
   static std::map<std::string, std::string> members(const std::string& text) {
     tStrictJson reader(text);
@@ -46,8 +80,9 @@ class tStrictJson {
   }
   bool peek(char c) const { return m_Pos < m_Text.size() && m_Text[m_Pos] == c; }
   bool parseValue(int depth) {
-    if (depth > 200 || m_Pos >= m_Text.size()) return false;
+    if (m_Pos >= m_Text.size()) return false;
     char c = m_Text[m_Pos];
+    if ((c == '{' || c == '[') && depth >= kMaxDepth) return false;  // depth counts the open containers
     if (c == '{') return parseObject(depth);
     if (c == '[') return parseArray(depth);
     if (c == '"') return parseString(nullptr);
@@ -75,6 +110,8 @@ class tStrictJson {
       size_t start = m_Pos;
       if (!parseValue(depth + 1)) return false;
       if (m_Collect && depth == 0) m_Members[key] = m_Text.substr(start, m_Pos - start);
+      if (m_All != nullptr) m_All->push_back(tMember{depth, key, start, m_Pos});
+      if (m_Ordered != nullptr && depth == 0) m_Ordered->emplace_back(key, m_Text.substr(start, m_Pos - start));
       skip();
       if (peek(',')) { ++m_Pos; continue; }
       if (peek('}')) return ++m_Pos, true;
@@ -150,6 +187,8 @@ class tStrictJson {
   const std::string& m_Text;
   size_t m_Pos = 0;
   bool m_Collect = false;
+  std::vector<std::pair<std::string, std::string>>* m_Ordered = nullptr;
+  std::vector<tMember>* m_All = nullptr;
   std::map<std::string, std::string> m_Members;
 };
 

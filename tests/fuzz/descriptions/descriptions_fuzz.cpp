@@ -8,7 +8,10 @@
 // the same bytes by the INI engine with the file class's settings (names compared exactly,
 // duplicates merged, double quotes stripped): fixed values such as the Type or ModuleStyle,
 // vendor, model and the other texts, the parsed slot path. The description refuses changes
-// whatever the flags asked for. Every object is destroyed before the next input, so the leak
+// whatever the flags asked for. In the other direction the same reading says how Open must end:
+// with success when every required key is there with an allowed value, or with the code of the
+// first required key that is missing or refused, in the order the kind reads its keys (a value
+// whose number form the reference does not decide is left open). Every object is destroyed before the next input, so the leak
 // check sees anything a failed load leaves behind.
 #include <unistd.h>
 
@@ -77,6 +80,79 @@ class tReference {
   tIniDocument* m_Document;
   bool m_Loaded = false;
 };
+
+// How Open must end by the reference reading: a code (0 for success), or open.
+struct tVerdict {
+  bool known;
+  int32_t code;
+};
+constexpr tVerdict kOpen = {false, 0};
+constexpr tVerdict verdict(int32_t code) { return {true, code}; }
+
+bool has(const tReference& reference, const char* section, const char* key) { return reference.value(section, key) != nullptr; }
+
+tVerdict pxi1Verdict(const tReference& reference) {
+  const char* type = reference.value("Controller", "Type");
+  if (type == nullptr) return verdict(kStatusKeyNotFound);
+  if (std::strcmp(type, "Embedded") != 0) return verdict(kStatusInvalidNumber);
+  const char* slotPath = reference.value("Embedded", "PCISlotPath");
+  if (slotPath == nullptr || !has(reference, "Controller", "Vendor") || !has(reference, "Controller", "Model")) {
+    return verdict(kStatusKeyNotFound);
+  }
+  tStatus parsed;
+  nKqPxiDriverTools_1_0::cSlotPath path(slotPath, parsed);
+  return verdict(parsed.getCode());
+}
+
+tVerdict pxieEmbeddedVerdict(const tReference& reference) {
+  const char* style = reference.value("ModuleParams", "ModuleStyle");
+  if (style == nullptr) return verdict(kStatusKeyNotFound);
+  if (std::strcmp(style, "Embedded") != 0) return verdict(kStatusInvalidNumber);
+  if (!has(reference, "ModuleId", "Vendor") || !has(reference, "ModuleId", "Model")) return verdict(kStatusKeyNotFound);
+  return verdict(0);
+}
+
+// A list value split at every ",", pieces untrimmed; a "," at the very end adds no piece.
+std::vector<std::string> listOf(const std::string& text) {
+  std::vector<std::string> pieces;
+  if (text.empty()) return pieces;
+  size_t begin = 0;
+  for (size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', begin)) {
+    pieces.push_back(text.substr(begin, comma - begin));
+    begin = comma + 1;
+  }
+  if (begin < text.size()) pieces.push_back(text.substr(begin));
+  return pieces;
+}
+
+tVerdict remoteVerdict(const tReference& reference) {
+  const char* style = reference.value("ModuleParams", "ModuleStyle");
+  if (style == nullptr) return verdict(kStatusKeyNotFound);
+  if (std::strcmp(style, "Remote") != 0) return verdict(kStatusBadText);
+  if (!has(reference, "ModuleId", "Vendor") || !has(reference, "ModuleId", "Model")) return verdict(kStatusKeyNotFound);
+  const char* integrated = reference.value("ModuleParams", "Integrated");
+  if (integrated != nullptr && std::strcmp(integrated, "Yes") != 0 && std::strcmp(integrated, "No") != 0) {
+    return verdict(kStatusValueNotAllowed);
+  }
+  if (!has(reference, "UpstreamPort", "TraversalMap")) return verdict(kStatusKeyNotFound);
+  const char* ports = reference.value("ModuleParams", "DownstreamPorts");
+  if (ports == nullptr) return verdict(0);
+  for (const std::string& name : listOf(ports)) {
+    if (!has(reference, ("DownstreamPort" + name).c_str(), "TraversalMap")) return verdict(kStatusKeyNotFound);
+  }
+  if (!has(reference, "ModuleParams", "Labels")) return verdict(kStatusKeyNotFound);
+  const char* width = reference.value("ModuleParams", "LinkWidthPerLabel");
+  if (width == nullptr) return verdict(0);
+  // Plain decimal digits only; signs, blanks and long numbers are the number reader's matter.
+  const size_t digits = std::strspn(width, "0123456789");
+  if (digits == 0 || digits > 9 || width[digits] != '\0') return kOpen;
+  const long value = std::strtol(width, nullptr, 10);
+  return verdict(value == 1 || value == 4 || value == 8 || value == 16 ? 0 : kStatusValueNotAllowed);
+}
+
+tVerdict chassisDriverVerdict(const tReference& reference) {
+  return verdict(has(reference, "Chassis", "Vendor") && has(reference, "Chassis", "Model") ? 0 : kStatusKeyNotFound);
+}
 
 // One file in a directory of its own, removed when the process ends.
 class tTemporaryFile {
@@ -215,11 +291,14 @@ constexpr int32_t kLoad = kStatusFileNotLoaded;
 constexpr int32_t kMissing = kStatusKeyNotFound;
 
 template <class tDescription>
-void openAndCheck(const std::string& path, uint32_t flags, const tReference& reference,
+void openAndCheck(const std::string& path, uint32_t flags, const tReference& reference, tVerdict expected,
                   std::initializer_list<int32_t> failures, void (*checkLoaded)(tDescription&, const tReference&)) {
   auto description = std::make_unique<tDescription>();
   tStatus status;
   description->Open(path.c_str(), flags, status);
+  // A text the INI reader refuses cannot be a description; one it reads has the verdict.
+  if (!reference.loaded()) check(status.isError());
+  if (reference.loaded() && expected.known) check(status.getCode() == expected.code);
   if (status.isError()) {
     check(oneOf(status.getCode(), failures));
     return;
@@ -242,24 +321,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const tReference reference(text);
   switch ((data[0] & 0x7F) % 5) {
     case 0:
-      openAndCheck<cPxi1EmbeddedControllerIni>(path, flags, reference,
+      openAndCheck<cPxi1EmbeddedControllerIni>(path, flags, reference, pxi1Verdict(reference),
                                                {kLoad, kMissing, kStatusInvalidNumber, kStatusBadText}, checkPxi1);
       break;
     case 1:
-      openAndCheck<cPxieEmbeddedControllerIni>(path, flags, reference, {kLoad, kMissing, kStatusInvalidNumber},
+      openAndCheck<cPxieEmbeddedControllerIni>(path, flags, reference, pxieEmbeddedVerdict(reference), {kLoad, kMissing, kStatusInvalidNumber},
                                                checkPxieEmbedded);
       break;
     case 2:
       openAndCheck<cPxieRemoteControllerIni>(
-          path, flags, reference, {kLoad, kMissing, kStatusBadText, kStatusValueNotAllowed, kStatusInvalidNumber},
+          path, flags, reference, remoteVerdict(reference), {kLoad, kMissing, kStatusBadText, kStatusValueNotAllowed, kStatusInvalidNumber},
           checkRemote);
       break;
     case 3:
-      openAndCheck<cChassisDescIni>(path, flags, reference, {kLoad}, checkChassis);
+      openAndCheck<cChassisDescIni>(path, flags, reference, verdict(0), {kLoad}, checkChassis);
       break;
     default:
       openAndCheck<cPxieChassisDriverDescIni>(
-          path, flags, reference, {kLoad, kMissing},
+          path, flags, reference, chassisDriverVerdict(reference), {kLoad, kMissing},
           +[](cPxieChassisDriverDescIni& description, const tReference& reference) {
             checkIdentity(description, reference, "Chassis");
           });

@@ -73,6 +73,24 @@ bool refusedEncoding(const std::string& text) {
   return startsWith(text, "\xFF\xFE") || startsWith(text, "\xFE\xFF") || text.compare(0, 4, std::string("\0\0\xFE\xFF", 4)) == 0;
 }
 
+// A text that starts with a UTF-8 byte order mark followed by a line the reader, once the mark
+// is skipped, takes for a section header or a comment.
+bool bomHidesFirstLine(const std::string& text) {
+  if (!startsWith(text, "\xEF\xBB\xBF")) return false;
+  size_t at = 3;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\v' || text[at] == '\f')) ++at;
+  return at < text.size() && (text[at] == '[' || text[at] == ';');
+}
+
+// The bytes of a UTF-8 byte order mark, then white space only.
+bool isBomAndBlanks(const char* key) {
+  if (std::strncmp(key, "\xEF\xBB\xBF", 3) != 0) return false;
+  for (const char* p = key + 3; *p != '\0'; ++p) {
+    if (!isSpace(static_cast<unsigned char>(*p))) return false;
+  }
+  return true;
+}
+
 // A key the reader treats as a continuation line: " Line" at its last occurrence followed by
 // digits only, which fit a signed 32-bit number.
 bool isContinuationKey(const char* key) {
@@ -286,14 +304,22 @@ void roundTrip(const tIniDocument* loaded, const tSettings& settings) {
   // refused as a whole.
   if (refusedEncoding(written)) {
     check(readResult == kIniUnsupportedEncoding);
+  } else if (bomHidesFirstLine(written)) {
+    // The headerless first item's key begins with the bytes of a UTF-8 byte order mark and then
+    // «[» or «;» (blanks between): read again, the mark is skipped and the line is a section
+    // header or a comment, so the document's shape changes from there on. Both readings follow
+    // the format's rules; only the read itself is checked.
+    check(readResult == 0);
   } else {
     check(readResult == 0);
     // The headerless section loses its only item when that item's key is just the bytes of a
-    // UTF-8 byte order mark and it is written on one line (its pieces would keep " LineNNNN").
+    // UTF-8 byte order mark, or those and white space (a joined key may end in white space), and
+    // it is written on one line (its pieces would keep " LineNNNN"): read again, the key is
+    // empty.
     const tIniSection* head = iniSectionAt(loaded, 1);
     size_t chunk = 0;
     const bool headLost = startsWith(written, "\xEF\xBB\xBF") && iniItemCount(head) == 1 &&
-                          std::strcmp(iniItemAt(head, 1)->key, "\xEF\xBB\xBF") == 0 &&
+                          isBomAndBlanks(iniItemAt(head, 1)->key) &&
                           layoutOf(iniItemAt(head, 1), settings, &chunk) == tLayout::kOneLine;
     const uint32_t skipped = headLost ? 1 : 0;
     check(iniSectionCount(reread) + skipped == iniSectionCount(loaded));

@@ -3,7 +3,13 @@
 // table) that the provider reads as its firmware. Each item is read through the two-call size
 // protocol. A success must return a NUL-terminated string whose bytes lie within the block and
 // whose length plus 1 is what the first call demanded; every failure must be one of the
-// provider's own codes. The seeds in corpus/ are blocks made with tSmbiosTableBuilder.
+// provider's own codes. A small reference walker reads each string item of a well-formed table
+// on its own: where it finds the string the structure's string number names, the provider must
+// return exactly that string; where the number is 0, the structure or the field is missing, or
+// the string set is too short or its string too long, the provider must say so. Tables the
+// walker finds odd (a formatted length below 4, a string set that runs off the table) are only
+// checked for the bounds above. The seeds in corpus/ are blocks made with tSmbiosTableBuilder.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -62,12 +68,67 @@ void checkText(const std::vector<uint8_t>& block, uint32_t item, const std::vect
   check(occursIn(block, kHeaderSize, text.data(), text.size()));
 }
 
+// What a string item (class 0) must give, read directly from the structure table.
+struct tExpected {
+  enum tKind { kUnknown, kString, kAbsent, kMissing, kMalformed } kind = kUnknown;
+  std::string text;
+};
+
+tExpected expectedString(const std::vector<uint8_t>& block, uint32_t item) {
+  tExpected result;
+  if (block.size() < kHeaderSize) return result;
+  const uint32_t declared = uint32_t(block[4]) | uint32_t(block[5]) << 8 | uint32_t(block[6]) << 16 | uint32_t(block[7]) << 24;
+  const size_t size = std::min<size_t>(declared, block.size() - kHeaderSize);
+  const uint8_t* table = block.data() + kHeaderSize;
+  const uint8_t type = uint8_t(item >> 8), offset = uint8_t(item);
+  size_t at = 0;
+  // Structures before the wanted one: a header of 4 bytes at least and a string set ended by
+  // two NULs, all inside the table.
+  while (at < size && table[at] != type) {
+    if (at + 1 >= size || table[at + 1] < 4 || at + table[at + 1] > size) return result;
+    size_t end = at + table[at + 1];
+    while (end + 1 < size && !(table[end] == 0 && table[end + 1] == 0)) ++end;
+    if (end + 1 >= size) return result;
+    at = end + 2;
+  }
+  if (at >= size) return result.kind = tExpected::kMissing, result;
+  if (at + 1 >= size) return result.kind = tExpected::kMalformed, result;
+  const size_t length = table[at + 1];
+  if (length < 4) return result;
+  if (at + length >= size) return result.kind = tExpected::kMalformed, result;
+  if (size_t(offset) + 1 > length) return result.kind = tExpected::kMissing, result;
+  const uint8_t number = table[at + offset];
+  if (number == 0) return result.kind = tExpected::kAbsent, result;
+  // String n of the set: n - 1 non-empty strings come before it.
+  size_t p = at + length;
+  for (uint8_t n = 1;; ++n) {
+    if (p >= size || table[p] == 0) return result.kind = tExpected::kMalformed, result;
+    size_t nul = p;
+    while (nul < size && table[nul] != 0) ++nul;
+    if (n == number) {
+      if (nul >= size || nul - p > 128) return result.kind = tExpected::kMalformed, result;
+      result.kind = tExpected::kString;
+      result.text.assign(reinterpret_cast<const char*>(table + p), nul - p);
+      return result;
+    }
+    p = nul + 1;
+  }
+}
+
 void readItem(cKqSmBiosWindowsProvider& provider, const std::vector<uint8_t>& block, uint32_t item) {
+  const tExpected expected = ((item >> 16) & 0xF) == 0 ? expectedString(block, item) : tExpected{};
   tStatus first;
   uint32_t required = 0;
   provider.getString(item, nullptr, &required, first);
   if (first.getCode() != kStatusSmbiosBufferTooSmall) {
     check(isProviderFailure(first.getCode()));
+    switch (expected.kind) {
+      case tExpected::kString: check(false); break;
+      case tExpected::kAbsent: check(first.getCode() == kStatusSmbiosStringAbsent); break;
+      case tExpected::kMissing: check(first.getCode() == kStatusSmbiosUnknownItem); break;
+      case tExpected::kMalformed: check(first.getCode() == kStatusSmbiosMalformed); break;
+      case tExpected::kUnknown: break;
+    }
     check(required == 0);
     if (first.getCode() == kStatusSmbiosStringAbsent) {
       // An absent string is handed out as empty wherever a buffer has room.
@@ -80,6 +141,8 @@ void readItem(cKqSmBiosWindowsProvider& provider, const std::vector<uint8_t>& bl
     return;
   }
   check(required >= 1);
+  check(expected.kind == tExpected::kString || expected.kind == tExpected::kUnknown);
+  if (expected.kind == tExpected::kString) check(required == expected.text.size() + 1);
   std::vector<char> buffer(required, 'x');
   uint32_t size = required;
   tStatus second;
@@ -89,6 +152,7 @@ void readItem(cKqSmBiosWindowsProvider& provider, const std::vector<uint8_t>& bl
   check(size == required);
   check(buffer[required - 1] == '\0' && std::strlen(buffer.data()) == required - 1);
   checkText(block, item, buffer);
+  if (expected.kind == tExpected::kString) check(expected.text == buffer.data());
 }
 
 }  // namespace
