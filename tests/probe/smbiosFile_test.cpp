@@ -1,8 +1,8 @@
 // Firmware tables from files: each form people send (the firmware call's block, dmidecode's
 // --dump-bin, the Linux sysfs pair concatenated, a bare table) is recognised and validated, and
 // the provider reads the same strings from it as dmidecode does from the real samples in
-// smbios-samples/ (SOURCES.md names their origins and dmidecode's reading). Anything else is
-// refused with a description of what it looks like.
+// tests/support/smbios-samples/ (SOURCES.md names their origins and dmidecode's reading).
+// Anything else is refused with a description of what it looks like.
 #include <gtest/gtest.h>
 
 #include <cstring>
