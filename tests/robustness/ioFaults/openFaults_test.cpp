@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "deps/kqsmbios/smbiosFakeFirmware.h"
-#include "deps/kqsmbios/smbiosTableBuilder.h"
+#include "support/smbiosTableBuilder.h"
 #include "ioFaultInjector.h"
 #include "kqDoubleState.h"
 #include "kqtarvol.h"
