@@ -55,9 +55,9 @@ int main(int argc, char** argv) {
       std::ifstream in(argv[i] + sizeof kFirmwareOption - 1, std::ios::binary);
       serveFirmware(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     } else if (std::strncmp(argv[i], "--double-fail=", 14) == 0) {
-      const std::string spec = argv[i] + 14;
-      const size_t colon = spec.find(':');
-      kqdouble_forceResult(spec.substr(0, colon).c_str(), 0, std::atoi(spec.c_str() + colon + 1));
+      const std::string forced = argv[i] + 14;
+      const size_t colon = forced.find(':');
+      kqdouble_forceResult(forced.substr(0, colon).c_str(), 0, std::atoi(forced.c_str() + colon + 1));
     } else if (std::strcmp(argv[i], "--double-no-firmware") == 0) {
       serveFirmware({});
     } else if (std::strncmp(argv[i], kVendorOption, sizeof kVendorOption - 1) == 0) {
