@@ -18,6 +18,7 @@
 
 #include "e2e_concurrency/productModule.h"
 #include "kqDoubleLog.h"
+#include "support/threadedHosts.h"
 
 namespace {
 
@@ -64,63 +65,6 @@ void answerAsController() {
 // Every discovery loads the controller driver once, and nothing else loads it.
 uint32_t discoveries() { return kqdouble_loadCount(kDriver.c_str()); }
 
-bool isExpectedMap(const uint8_t* map) {
-  for (int line = 0; line < 32; ++line) {
-    if (map[line] != (line < 25 ? 0xFF : line - 16)) return false;
-  }
-  return true;
-}
-
-// Failures seen on the worker threads, reported by the main thread; the first few are kept.
-class tFailures {
- public:
-  void add(const std::string& text) {
-    std::lock_guard<std::mutex> guard(m_Lock);
-    if (m_Texts.size() < 20) m_Texts.push_back(text);
-    ++m_Count;
-  }
-  size_t count() {
-    std::lock_guard<std::mutex> guard(m_Lock);
-    return m_Count;
-  }
-  std::string summary() {
-    std::lock_guard<std::mutex> guard(m_Lock);
-    std::string text;
-    for (const std::string& t : m_Texts) text += "  " + t + "\n";
-    return text;
-  }
-
- private:
-  std::mutex m_Lock;
-  std::vector<std::string> m_Texts;
-  size_t m_Count = 0;
-};
-
-// A reusable barrier whose last arriving thread runs a step while the others wait.
-class tBarrier {
- public:
-  explicit tBarrier(int parties) : m_Parties(parties) {}
-  void arriveAndWait(const std::function<void()>& lastArrival) {
-    std::unique_lock<std::mutex> lock(m_Lock);
-    const unsigned generation = m_Generation;
-    if (++m_Arrived == m_Parties) {
-      lastArrival();
-      m_Arrived = 0;
-      ++m_Generation;
-      m_Changed.notify_all();
-      return;
-    }
-    m_Changed.wait(lock, [&] { return m_Generation != generation; });
-  }
-
- private:
-  std::mutex m_Lock;
-  std::condition_variable m_Changed;
-  const int m_Parties;
-  int m_Arrived = 0;
-  unsigned m_Generation = 0;
-};
-
 // A list reference held by one thread, with what it saw when it opened.
 struct tHeld {
   kqtarvol_handle m_List = nullptr;
@@ -138,7 +82,7 @@ class tHostRun {
     for (auto& thread : threads) thread.join();
   }
 
-  tFailures m_Failures;
+  kqtest::tFailures m_Failures;
   uint32_t m_Opens = 0;
   uint32_t m_BridgeReads = 0;
   kqtarvol_handle m_LastList = nullptr;
@@ -199,7 +143,7 @@ class tHostRun {
 
   void readMap(const tHeld& held) {
     const uint8_t* map = nullptr;
-    if (m_Finder.getControllerIDSELMap(held.m_List, &map) != 0 || map == nullptr || !isExpectedMap(map)) {
+    if (m_Finder.getControllerIDSELMap(held.m_List, &map) != 0 || map == nullptr || !kqtest::isExpectedIdselMap(map)) {
       m_Failures.add("IDSEL map");
     }
   }
@@ -287,7 +231,7 @@ class tHostRun {
   }
 
   const tFinder& m_Finder;
-  tBarrier m_Barrier;
+  kqtest::tBarrier m_Barrier;
   std::vector<kqtarvol_handle> m_Anchors;
   uint32_t m_PhaseStart = 0;
   std::mutex m_TotalsLock;

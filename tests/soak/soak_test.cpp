@@ -36,6 +36,7 @@
 #include "e2e_concurrency/productModule.h"
 #include "kqDoubleState.h"
 #include "soak/processFigures.h"
+#include "support/threadedHosts.h"
 
 namespace {
 
@@ -87,62 +88,6 @@ void growDoubleLog(uint32_t entries) {
   answerAsController();
 }
 
-bool isExpectedMap(const uint8_t* map) {
-  for (int line = 0; line < 32; ++line) {
-    if (map[line] != (line < 25 ? 0xFF : line - 16)) return false;
-  }
-  return true;
-}
-
-class tFailures {
- public:
-  void add(const std::string& text) {
-    std::lock_guard<std::mutex> guard(m_Lock);
-    if (m_Texts.size() < 20) m_Texts.push_back(text);
-    ++m_Count;
-  }
-  size_t count() {
-    std::lock_guard<std::mutex> guard(m_Lock);
-    return m_Count;
-  }
-  std::string summary() {
-    std::lock_guard<std::mutex> guard(m_Lock);
-    std::string text;
-    for (const std::string& t : m_Texts) text += "  " + t + "\n";
-    return text;
-  }
-
- private:
-  std::mutex m_Lock;
-  std::vector<std::string> m_Texts;
-  size_t m_Count = 0;
-};
-
-// A reusable barrier whose last arriving thread runs a step while the others wait.
-class tBarrier {
- public:
-  explicit tBarrier(int parties) : m_Parties(parties) {}
-  void arriveAndWait(const std::function<void()>& lastArrival) {
-    std::unique_lock<std::mutex> lock(m_Lock);
-    const unsigned generation = m_Generation;
-    if (++m_Arrived == m_Parties) {
-      lastArrival();
-      m_Arrived = 0;
-      ++m_Generation;
-      m_Changed.notify_all();
-      return;
-    }
-    m_Changed.wait(lock, [&] { return m_Generation != generation; });
-  }
-
- private:
-  std::mutex m_Lock;
-  std::condition_variable m_Changed;
-  const int m_Parties;
-  int m_Arrived = 0;
-  unsigned m_Generation = 0;
-};
-
 struct tRoundFigures {
   tProcessFigures m_AfterFirst;
   tProcessFigures m_AfterLast;
@@ -161,7 +106,7 @@ class tSoak {
     for (auto& thread : threads) thread.join();
   }
 
-  tFailures m_Failures;
+  kqtest::tFailures m_Failures;
   std::atomic<uint64_t> m_Operations{0};
   uint64_t m_Discoveries = 0;
   uint64_t m_AbsentToOpen = 0;
@@ -240,7 +185,7 @@ class tSoak {
 
   void readMap(kqtarvol_handle list) {
     const uint8_t* map = nullptr;
-    if (m_Finder.getControllerIDSELMap(list, &map) != 0 || map == nullptr || !isExpectedMap(map)) {
+    if (m_Finder.getControllerIDSELMap(list, &map) != 0 || map == nullptr || !kqtest::isExpectedIdselMap(map)) {
       m_Failures.add("IDSEL map");
     }
     ++m_Operations;
@@ -322,7 +267,7 @@ class tSoak {
 
   const tFinder& m_Finder;
   const int m_Rounds;
-  tBarrier m_Barrier;
+  kqtest::tBarrier m_Barrier;
   std::mutex m_CountLock;  // guards the four below
   int m_Held = 0;
   uint32_t m_RoundAbsentToOpen = 0;
