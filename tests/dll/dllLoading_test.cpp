@@ -57,6 +57,15 @@ TEST(DllImage, DoesNotImportTheRegistryLibrary) {
   for (const std::string& dll : image.m_ImportedDlls) EXPECT_NE(upper(dll), "ADVAPI32.DLL");
 }
 
+// Sections that lie in the file as they lie in memory can be mapped by a loader; otherwise it
+// copies each of them at every load (Wine does, which made a load cost several tiny DLLs).
+TEST(DllImage, SectionsArePageAlignedInTheFile) {
+  const kqtest::tPeImage image = kqtest::readPeImage("kqtarvol.dll");
+  ASSERT_TRUE(image.m_Valid);
+  EXPECT_EQ(image.m_SectionAlignment, 4096u);
+  EXPECT_EQ(image.m_FileAlignment, image.m_SectionAlignment);
+}
+
 // The version resource carries the header's version; the driver simulators say what they are.
 TEST(DllImage, VersionResourcesCarryTheHeaderVersion) {
   const uint32_t ms = KQTARVOL_VERSION_MAJOR << 16 | KQTARVOL_VERSION_MINOR;

@@ -140,6 +140,8 @@ tPeImage readPeImage(const std::string& path) {
   const uint16_t optionalSize = r.u16(pe + 20);
   const size_t optional = pe + 24;
   if (r.u16(optional) != 0x10B) return image;  // PE32
+  image.m_SectionAlignment = r.u32(optional + 32);
+  image.m_FileAlignment = r.u32(optional + 36);
   const size_t directories = optional + 96;
   for (uint16_t i = 0; i < sections; ++i) {
     size_t s = optional + optionalSize + 40u * i;

@@ -11,6 +11,7 @@ namespace kqtest {
 struct tPeImage {
   bool m_Valid = false;
   uint16_t m_Machine = 0;
+  uint32_t m_SectionAlignment = 0, m_FileAlignment = 0;  // of the optional header
   std::string m_ExportName;
   std::map<uint32_t, std::string> m_ExportsByOrdinal;  // ordinal -> name ("" when unnamed)
   std::vector<std::string> m_ImportedDlls;
