@@ -116,4 +116,17 @@ void* kqdynlib_symbol(nWinlap::tModuleHandle module, const char* name, tJsonStat
   return nullptr;
 }
 
+bool kqdynlib_resolve(void*& address, nWinlap::tModuleHandle module, const char* name, bool required,
+                      tJsonStatus& status) {
+  address = nullptr;
+  if (status.isError()) return !required;
+  if (required) {
+    address = kqdynlib_symbol(module, name, status);
+    return address != nullptr;
+  }
+  tJsonStatus absent;  // an optional function's absence is no failure
+  address = kqdynlib_symbol(module, name, absent);
+  return true;
+}
+
 }  // namespace nKqTalvoren_16_2

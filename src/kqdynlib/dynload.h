@@ -17,6 +17,12 @@ nWinlap::tScopedModule kqdynlib_load(const char* path, tJsonStatus& status);
 // The address of the exported function name, or null on failure (-52005).
 void* kqdynlib_symbol(nWinlap::tModuleHandle module, const char* name, tJsonStatus& status);
 
+// A function of a driver's table: a required one that is missing fails like kqdynlib_symbol; an
+// optional one may be missing (null address, no failure). After an earlier failure nothing is
+// looked up. True when loading may go on.
+bool kqdynlib_resolve(void*& address, nWinlap::tModuleHandle module, const char* name, bool required,
+                      tJsonStatus& status);
+
 // A growable UTF-16 buffer that keeps a NUL unit behind its contents and never throws.
 class tWideBuffer {
  public:

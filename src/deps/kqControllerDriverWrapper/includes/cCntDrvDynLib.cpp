@@ -30,15 +30,7 @@ int32_t forward(tFunction function, tArguments... arguments) {
 
 bool resolveCntDrvFunction(void*& address, nWinlap::tModuleHandle module, const char* name, tFunctionNeed need,
                            tJsonStatus& status) {
-  address = nullptr;
-  if (status.isError()) return need == tFunctionNeed::kOptional;
-  if (need == tFunctionNeed::kRequired) {
-    address = kqdynlib_symbol(module, name, status);
-    return address != nullptr;
-  }
-  tJsonStatus absent;  // an optional function's absence is no failure
-  address = kqdynlib_symbol(module, name, absent);
-  return true;
+  return kqdynlib_resolve(address, module, name, need == tFunctionNeed::kRequired, status);
 }
 
 cCntDrvDynLib::cCntDrvDynLib(tJsonStatus& status) {
