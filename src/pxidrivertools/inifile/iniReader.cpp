@@ -1,13 +1,13 @@
-// Loading a document: encoding check, the line loop, and the file and memory sources.
+// Loading a document: encoding check, the line loop, and the stream and memory sources (files are
+// opened and read in iniReadFile.cpp).
 #include "pxidrivertools/inifile/iniReader.h"
 
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "pxidrivertools/inifile/iniLoad.h"
 #include "pxidrivertools/inifile/iniMemory.h"
 #include "pxidrivertools/inifile/iniText.h"
-#include "pxidrivertools/winlap/files/kqFiles.h"
 
 namespace nKqTalvoren_16_2 {
 
