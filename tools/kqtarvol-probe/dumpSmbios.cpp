@@ -45,7 +45,8 @@ bool readBlock(std::vector<uint8_t>& block, std::string& error) {
 
 }  // namespace
 
-int runDumpSmbiosMode(bool json, const std::string& path) {
+int runDumpSmbiosMode(bool json, const std::string& path, tDumpFormat format) {
+  (void)format;
   tReport report;
   report.text("mode", "dumpSmbios").text("file", path);
   std::vector<uint8_t> block;

@@ -123,6 +123,7 @@ void checkBytes(tFileChecks& checks, const std::string& bytes) {
 
 // The library's own kind for a file whose own kind could not be told.
 tDeviceKind libraryKind(tDeviceKind kind) {
+  if (kind == kByContent) return kPxiEmbeddedController;
   if (kind == kModuleByStyle) return kPxieEmbeddedController;
   if (kind == kChassisByStarList) return kChassisWithStarTiming;
   return kind;
@@ -196,6 +197,8 @@ tLintedFile lintFile(tDeviceKind kind, const std::string& path) {
     recordLines(checks, linted);
   }
 
+  // A file whose content could not tell its kind: the kind discovery reads.
+  if (linted.m_Kind == kByContent) linted.m_Kind = kPxiEmbeddedController;
   std::vector<tDiagnostic> diagnostics = std::move(linted.m_Diagnostics);
   linted.m_File = openDescriptionFile(libraryKind(linted.m_Kind), path);
   linted.m_Diagnostics = std::move(diagnostics);

@@ -222,9 +222,42 @@ tDeviceKind chassisRules(tDeviceKind kind, tFileChecks& checks, tKnownNames& kno
   return kind;
 }
 
+// A file of no known directory: the kind its sections name.
+tDeviceKind kindByContent(tFileChecks& checks) {
+  if (checks.hasSection(kController)) return kPxiEmbeddedController;
+  if (checks.hasSection(kModuleParams) || checks.hasSection(kModuleId)) return kModuleByStyle;
+  if (checks.hasSection(kChassis)) {
+    std::string value;
+    int32_t line = 0;
+    const bool description =
+        checks.lookUp(kChassis, kTriggerList, value, line) || checks.lookUp(kChassis, kStarList, value, line);
+    return description ? kChassisByStarList : kPxieChassisDriver;
+  }
+  return kPxiEmbeddedController;
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return text;
+}
+
 }  // namespace
 
+tDeviceKind directoryKind(const std::string& directory) {
+  std::string name = directory;
+  while (!name.empty() && (name.back() == '\\' || name.back() == '/')) name.pop_back();
+  const size_t slash = name.find_last_of("\\/");
+  name = lowerCase(slash == std::string::npos ? name : name.substr(slash + 1));
+  if (name == "controllers") return kPxiEmbeddedController;
+  if (name == "pxie system modules") return kModuleByStyle;
+  if (name == "pxie chassis") return kPxieChassisDriver;
+  return kByContent;
+}
+
 tDeviceKind checkKindRules(tDeviceKind kind, tFileChecks& checks, tKnownNames& known) {
+  if (kind == kByContent) kind = kindByContent(checks);
   switch (kind) {
     case kPxiEmbeddedController:
       return controllerRules(checks, known);
