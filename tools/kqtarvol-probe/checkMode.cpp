@@ -125,9 +125,9 @@ void addFileEntry(tReport& entry, const tLintedFile& linted) {
 
 // Lints the files of one directory, or the files given one by one, into the report's "files"
 // array; the checks across files see them together.
-void checkFiles(tReport& report, const std::vector<std::string>& paths, tDeviceKind kind, tCheckRun& run) {
+void checkFiles(tReport& report, const std::vector<std::pair<std::string, tDeviceKind>>& paths, tCheckRun& run) {
   std::vector<tLintedFile> files;
-  for (const std::string& path : paths) files.push_back(lintFile(kind, path));
+  for (const auto& path : paths) files.push_back(lintFile(path.second, path.first));
   lintAcrossFiles(files);
   report.array("files");
   for (tLintedFile& linted : files) {
@@ -140,6 +140,12 @@ void checkFiles(tReport& report, const std::vector<std::string>& paths, tDeviceK
     ++run.m_Files;
     if (linted.errors() != 0) ++run.m_Invalid;
   }
+}
+
+std::vector<std::pair<std::string, tDeviceKind>> withKind(const std::vector<std::string>& paths, tDeviceKind kind) {
+  std::vector<std::pair<std::string, tDeviceKind>> out;
+  for (const std::string& path : paths) out.push_back({path, kind});
+  return out;
 }
 
 std::string verdict(size_t files, size_t invalid) {
@@ -232,7 +238,7 @@ int runInstalledCheck(tCheckRun& run) {
       continue;
     }
     addSkipped(entry, directory, run);
-    checkFiles(entry, paths, installed.m_FileKind, run);
+    checkFiles(entry, withKind(paths, installed.m_FileKind), run);
   }
   return finish(report, run, kExitFound);
 }
@@ -288,7 +294,7 @@ bool checkDirectory(tReport& report, const std::string& directory, tDeviceKind k
   }
   paths.erase(std::remove_if(paths.begin(), paths.end(), isDirectory), paths.end());
   addSkipped(report, directory, run);
-  checkFiles(report, paths, kind, run);
+  checkFiles(report, withKind(paths, kind), run);
   if (paths.empty()) {
     const std::string expected = whereExpected(directory);
     addDirectoryDiagnostic(run, directory, "noFiles",
@@ -336,18 +342,10 @@ int runCheckMode(const tProbeOptions& options) {
   }
   if (!files.empty()) {
     // Each file as its own directory's kind (a file of Controllers given by name is a
-    // controller description); files of one kind are checked across each other.
-    std::vector<std::pair<tDeviceKind, std::vector<std::string>>> byKind;
-    for (const std::string& file : files) {
-      const tDeviceKind kind = kindOf(parentOf(file));
-      auto group = std::find_if(byKind.begin(), byKind.end(), [&](const auto& g) { return g.first == kind; });
-      if (group == byKind.end()) {
-        byKind.push_back({kind, {}});
-        group = byKind.end() - 1;
-      }
-      group->second.push_back(file);
-    }
-    for (const auto& group : byKind) checkFiles(report, group.second, group.first, run);
+    // controller description), and all of them across each other.
+    std::vector<std::pair<std::string, tDeviceKind>> kinds;
+    for (const std::string& file : files) kinds.push_back({file, kindOf(parentOf(file))});
+    checkFiles(report, kinds, run);
   }
   return finish(report, run, exitCode);
 }
