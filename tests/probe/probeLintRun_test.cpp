@@ -23,7 +23,8 @@ TEST(ProbeLintRun, PrintsCompilerLinesAndJsonObjectsAndExitsByErrorsAndStrictWar
   const tChildRun json = probe({"--check", dir.root().u8string(), "--json"});
   ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;
   const std::string file = jsonText(json.m_Out, "directory") + "Twice.ini";
-  const std::string warning = "`Model` given twice in [Controller] (lines 4 and 6): the last one wins, `KQ-2`";
+  const std::string warning =
+      "`Model` given twice in [Controller] (lines 4 and 6): the last one wins, `KQ-2`; keep one of them";
   // Only warnings: success, unless --strict.
   EXPECT_EQ(text.m_ExitCode, 0) << text.m_Out << text.m_Err;
   EXPECT_TRUE(hasLine(text.m_Out, file + ":6: warning: " + warning + " [duplicateKey]")) << text.m_Out;

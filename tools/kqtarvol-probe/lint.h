@@ -4,6 +4,7 @@
 // sections and values come from the INI engine's own line rules and document.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +77,9 @@ struct tLintedFile {
   std::string m_SlotPathFull;  // full form
   std::optional<std::string> m_Product;
   std::optional<std::string> m_ProductExact;
+  // Every (section, key) the file gives, with its value as the description classes read it:
+  // two descriptions of one model are copies when these agree.
+  std::map<std::pair<std::string, std::string>, std::string> m_Values;
 
   size_t errors() const;
   size_t warnings() const;

@@ -52,11 +52,15 @@ void checkSlotPath(tFileChecks& checks, const std::string& section, const std::s
   path.formatElements(elements, status);
   if (text.empty()) {
     checks.warning(line, "emptySlotPath",
-                   quoted(key) + " in [" + section + "] is empty: the host gets an empty slot path", &section, &key,
-                   &text);
+                   quoted(key) + " in [" + section +
+                       "] is empty: the host gets an empty slot path; give the controller's slot, such as `MR00:1C,00`",
+                   &section, &key, &text);
   } else if (!status.isError() && !readsBack(text, path, elements)) {
-    checks.warning(line, "slotPathReadsDifferently", quoted(text) + " reads as slot " + quoted(elements), &section,
-                   &key, &text);
+    // The host gets the slot it reads as, not the one written: a wrong answer, not a style issue.
+    checks.error(line, "slotPathReadsDifferently",
+                 quoted(key + " = " + text) + " in [" + section + "] reads back as slot " + quoted(elements) +
+                     ", which is what the host gets; write the slot meant with hexadecimal digits (0-9, A-F)",
+                 &section, &key, &text);
   }
 }
 
@@ -75,19 +79,23 @@ tDeviceKind controllerRules(tFileChecks& checks, tKnownNames& known) {
   if (checks.lookUp(kController, "IsUnknownController", value, line) && value != "Yes" && value != "No") {
     const std::string key = "IsUnknownController";
     checks.warning(line, "valueNotAllowed",
-                   quoted(key + " = " + value) + " in [Controller]: only `Yes` sets the flag, so this reads as `No`",
+                   quoted(key + " = " + value) +
+                       " in [Controller]: only `Yes` sets the flag, so this reads as `No`; write `Yes` or `No`",
                    &kController, &key, &value);
   }
   bool usable = false;
   for (const char* key : {"SMBIOSProduct", "SMBIOSProductExact"}) {
     usable = usable || (checks.lookUp(kController, key, value, line) && !value.empty());
   }
-  // Only worth saying of a file that loads; until then the errors say more.
+  // Controller descriptions serve SMBIOS discovery alone (the driver step reads none), so one it
+  // cannot match is dead weight the author did not mean. Only worth saying of a file that
+  // loads; until then the errors say more.
   if (!usable && checks.errorCount() == 0) {
-    checks.warning(
+    checks.error(
         checks.headerLine(kController), "noSmbiosKey",
-        "no usable SMBIOS key: neither `SMBIOSProduct` nor `SMBIOSProductExact` in [Controller] has a value, "
-        "so discovery through SMBIOS can never find this description",
+        "SMBIOS discovery can never find this description: neither `SMBIOSProduct` nor `SMBIOSProductExact` in "
+        "[Controller] has a value; add `SMBIOSProduct = TEXT` with a text the machine's SMBIOS Product Name "
+        "contains (kqtarvol-probe --explain shows that name)",
         &kController);
   }
   return kPxiEmbeddedController;
@@ -148,10 +156,11 @@ tDeviceKind remoteControllerRules(tFileChecks& checks, tKnownNames& known) {
   if (!checks.lookUp(kModuleParams, "DownstreamPorts", value, line)) {
     for (const std::string key : {"Labels", "LinkWidthPerLabel"}) {
       if (!checks.lookUp(kModuleParams, key, value, line)) continue;
-      checks.warning(
-          line, "ignoredKey",
-          quoted(key) + " in [ModuleParams] is read only together with `DownstreamPorts`, which is not given",
-          &kModuleParams, &key, &value);
+      checks.warning(line, "ignoredKey",
+                     quoted(key) +
+                         " in [ModuleParams] is read only together with `DownstreamPorts`, which is not given; add "
+                         "`DownstreamPorts` or remove the key",
+                     &kModuleParams, &key, &value);
     }
     return kPxieRemoteController;
   }
@@ -209,8 +218,10 @@ tDeviceKind chassisRules(tDeviceKind kind, tFileChecks& checks, tKnownNames& kno
             opens;
   } else if (hasStarList) {
     checks.error(line, "keyNotAllowed",
-                 quoted(kStarList) + " in [Chassis]: a chassis without star system timing must not have it", &kChassis,
-                 &kStarList, &value);
+                 quoted(kStarList) +
+                     " in [Chassis]: a chassis without star system timing must not have it; remove it, or check the "
+                     "file as a chassis with star system timing",
+                 &kChassis, &kStarList, &value);
     opens = false;
   }
   opens = checks.require(kChassis, kTriggerList, value, line) && opens;

@@ -266,6 +266,7 @@ bool tFileChecks::require(const std::string& section, const std::string& key, st
       (hasSection(section) ? " missing in [" + section + "]" : " missing: no section [" + section + "]");
   if (insteadLine != 0) message += "; " + instead;
   if (!consequence.empty()) message += "; " + consequence;
+  message += "; add " + quoted(key + " = VALUE") + " under [" + section + "]";
   const int32_t at = insteadLine != 0 ? insteadLine : headerLine(section) != 0 ? headerLine(section) : near;
   error(at, "missingKey", message, &section, &key);
   line = 0;
@@ -297,20 +298,25 @@ void tFileChecks::checkLines() {
       if (text[0] == '[') {
         if (line.m_Text.find(']') == std::string::npos) {
           error(line.m_Number, "headerWithoutBracket",
-                quoted(text) + ": section header without `]`; the reader skips the line");
+                quoted(text) + ": section header without `]`; the reader skips the line: end it with `]`");
         } else {
-          warning(line.m_Number, "emptySectionName", quoted(text) + ": empty section name; the reader skips the line");
+          warning(line.m_Number, "emptySectionName",
+                  quoted(text) + ": empty section name; the reader skips the line: name the section or remove it");
         }
       } else {
         const bool noKey = line.m_Text.find('=') != std::string::npos;
+        const std::string where = line.m_InSection ? " in [" + line.m_Section + "]" : "";
         warning(line.m_Number, "skippedLine",
-                quoted(text) + (noKey ? ": no key before `=`" : ": no `=`") + "; the reader skips the line");
+                quoted(text) + where + (noKey ? ": no key before `=`" : ": no `=`") +
+                    "; the reader skips the line: write it as `key = value`, or begin it with `;` as a comment",
+                line.m_InSection ? &line.m_Section : nullptr);
       }
       continue;
     }
     if (line.m_Kind == kIniLineKeyEmptyValue) {
       warning(line.m_Number, "emptyValue",
-              quoted(text) + ": no value, so the reader skips the line (write " + quoted(line.m_Key + " = \"\"") +
+              quoted(text) + (line.m_InSection ? " in [" + line.m_Section + "]" : "") +
+                  ": no value, so the reader skips the line (write " + quoted(line.m_Key + " = \"\"") +
                   " for an empty value)",
               line.m_InSection ? &line.m_Section : nullptr, &line.m_Key);
     }
@@ -326,14 +332,17 @@ void tFileChecks::checkLines() {
       int32_t valueLine = 0;
       if (!lookUp(line.m_Section, line.m_Key, value, valueLine) || valueLine != line.m_Number) value = line.m_Value;
       warning(line.m_Number, "commentInValue",
-              quoted(line.m_Value.substr(comment)) + " after the value of " + quoted(line.m_Key) +
-                  " looks like a comment, but comments are whole lines: the value is " + quoted(value),
+              quoted(line.m_Value.substr(comment)) + " after the value of " + quoted(line.m_Key) + " in [" +
+                  line.m_Section + "] looks like a comment, but comments are whole lines: the value is " +
+                  quoted(value) + "; put the comment on a line of its own",
               &line.m_Section, &line.m_Key, &value);
     }
   }
   if (!orphans.empty()) {
     const std::string count = orphans.size() == 1 ? "" : " (" + std::to_string(orphans.size()) + " key lines)";
-    warning(orphans.front(), "keyBeforeSection", "keys before the first section header are ignored" + count);
+    warning(orphans.front(), "keyBeforeSection",
+            "keys before the first section header are ignored" + count +
+                "; put them below the header of the section they belong to");
   }
   for (const auto& entry : keyLines) {
     const std::vector<int32_t>& lines = entry.second;
@@ -345,7 +354,7 @@ void tFileChecks::checkLines() {
     lookUp(section, key, value, valueLine);
     warning(lines.back(), "duplicateKey",
             quoted(key) + " given " + times(lines.size()) + " in [" + section + "] (lines " + lineList(lines) +
-                "): the last one wins, " + quoted(value),
+                "): the last one wins, " + quoted(value) + "; keep one of them",
             &section, &key, &value);
   }
 }
@@ -362,7 +371,7 @@ void tFileChecks::checkNames(const tKnownNames& known) {
       if (close)
         message += "; did you mean " + quoted("[" + *close + "]") + "?" + caseNote(line.m_Name, *close);
       else
-        message += ", which the description ignores";
+        message += ", which the description ignores; remove it, or make its lines comments with `;`";
       warning(line.m_Number, "unknownSection", message, &line.m_Name);
       continue;
     }
@@ -383,11 +392,11 @@ void tFileChecks::checkNames(const tKnownNames& known) {
     }
     const std::string* close = closestName(line.m_Key, keys->second);
     if (!home.empty())
-      message += "; it belongs in [" + home + "]";
+      message += "; it belongs in [" + home + "]: move it there";
     else if (close)
       message += "; did you mean " + quoted(*close) + "?" + caseNote(line.m_Key, *close);
     else
-      message += ", which the description ignores";
+      message += ", which the description ignores; remove it, or make it a comment with `;`";
     if (!stored || valueLine != line.m_Number) value = line.m_Value;
     warning(line.m_Number, "unknownKey", message, &line.m_Section, &line.m_Key, &value);
   }
