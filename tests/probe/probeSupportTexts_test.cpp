@@ -131,6 +131,29 @@ TEST(ProbeSupportTexts, TheDefaultReportGivesTheOpensCodeAndOnFailureAHint) {
   EXPECT_NE(jsonText(json.m_Out, "hint"), "");
 }
 
+TEST(ProbeSupportTexts, ADumpInDmidecodesFormIsWhatDmidecodeWritesAndSaysItHoldsSerials) {
+  const tScratch dir;
+  const std::string sample = examplesPath("smbios/kq-8840-rsmb.bin").u8string();
+  const std::string out = (dir.root() / "this machine.bin").u8string();
+  const tChildRun text =
+      doubledProbe({"--double-firmware=" + sample, "--dump-smbios", out, "--dump-smbios-format=dmidecode"});
+  EXPECT_EQ(text.m_ExitCode, 0) << text.m_Out << text.m_Err;
+  // The committed sample dump is the same table as dmidecode --dump-bin lays it out.
+  EXPECT_EQ(readBytes(fs::u8path(out)), readBytes(examplesPath("smbios/kq-8840-dmi-dump.bin")));
+  EXPECT_NE(lineStarting(text.m_Out, "privacy:").find("serial numbers and UUIDs"), std::string::npos) << text.m_Out;
+  EXPECT_TRUE(hasLineStarting(text.m_Out, "format (dmidecode --dump-bin; dmidecode --from-dump FILE reads it)"));
+
+  const tChildRun replay = refusingProbe({"--explain", "--smbios", out, "--json"});
+  EXPECT_EQ(replay.m_ExitCode, 0) << replay.m_Out;
+  EXPECT_EQ(jsonText(replay.m_Out, "smbios.source.form"), "dumpBin");
+
+  // The default form says so too.
+  const tChildRun block = doubledProbe({"--double-firmware=" + sample, "--dump-smbios", out, "--json"});
+  ASSERT_TRUE(tStrictJson::isValid(block.m_Out)) << block.m_Out;
+  EXPECT_EQ(jsonText(block.m_Out, "format"), "block");
+  EXPECT_NE(jsonText(block.m_Out, "privacy").find("serial numbers and UUIDs"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace nProbeTest
 }  // namespace nKqTalvoren_16_2
