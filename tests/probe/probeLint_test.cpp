@@ -4,6 +4,9 @@
 // refuses has at least one error of the linter's own rules. Then the checks across files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "descriptionFiles.h"
 #include "lint.h"
 #include "probe/probeTestSupport.h"
@@ -261,6 +264,41 @@ TEST(ProbeLint, EachMistakeGivesItsLinesAndAgreesWithTheLibrary) {
     }
     for (const auto& diagnostic : linted.m_Diagnostics) EXPECT_NE(diagnostic.m_Check, "libraryRejects");
   }
+}
+
+// The plain edit distance, the reference the banded one is held to.
+size_t referenceDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+TEST(ProbeLint, TheBoundedEditDistanceAgreesWithThePlainOneOnRandomNames) {
+  std::mt19937 random(11);
+  const auto name = [&] {
+    std::string text(random() % 13, ' ');
+    for (char& c : text) c = "abAB-"[random() % 5];
+    return text;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::string a = name();
+    const std::string b = name();
+    const size_t limit = random() % 9;
+    ASSERT_EQ(nKqProbe::editDistanceWithin(a, b, limit), std::min(referenceDistance(a, b), limit + 1))
+        << "`" << a << "` `" << b << "` within " << limit;
+  }
+  // A name of any length against the known ones: no hint, whatever it costs to say so.
+  const std::vector<std::string> known = {"Model", "Vendor"};
+  EXPECT_EQ(nKqProbe::closestName(std::string(1 << 20, 'M'), known), nullptr);
+  const std::string* close = nKqProbe::closestName("modell", known);
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(*close, "Model");
 }
 
 // Files written to a scratch directory and linted together, in the order given (the listing's).

@@ -95,6 +95,9 @@ void lintAcrossFiles(std::vector<tLintedFile>& files);
 // Closest of the known names to name, for "did you mean": a name equal but for letter case, or
 // one within a few edits; null when none is close.
 const std::string* closestName(const std::string& name, const std::vector<std::string>& known);
+// The edit distance of two texts when it is at most limit, else limit + 1; at most
+// (2 * limit + 1) steps per letter of the shorter text.
+size_t editDistanceWithin(const std::string& a, const std::string& b, size_t limit);
 
 }  // namespace nKqProbe
 }  // namespace nKqTalvoren_16_2

@@ -58,20 +58,36 @@ size_t commentStart(const std::string& value) {
   return std::string::npos;
 }
 
-size_t editDistance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+}  // namespace
+
+size_t editDistanceWithin(const std::string& a, const std::string& b, size_t limit) {
+  // Names whose lengths differ by more than the limit are farther apart than it; only the band
+  // of cells within the limit of the diagonal can stay within it, so a name of any length costs
+  // at most (2 * limit + 1) cells per letter of the shorter one.
+  const size_t lengthDifference = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+  if (lengthDifference > limit) return limit + 1;
+  const size_t beyond = limit + 1;
+  std::vector<size_t> row(b.size() + 1, beyond);
+  for (size_t j = 0; j <= std::min(b.size(), limit); ++j) row[j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
+    const size_t first = i > limit ? i - limit : 1;
+    const size_t last = std::min(b.size(), i + limit);
+    size_t diagonal = row[first - 1];
+    row[first - 1] = first == 1 && i <= limit ? i : beyond;
+    size_t best = row[first - 1];
+    for (size_t j = first; j <= last; ++j) {
       const size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1), beyond});
       diagonal = above;
+      best = std::min(best, row[j]);
     }
+    if (last < b.size()) row[last + 1] = beyond;
+    if (best > limit) return beyond;
   }
-  return row[b.size()];
+  return std::min(row[b.size()], beyond);
 }
+
+namespace {
 
 std::string lower(std::string text) {
   for (char& c : text) {
@@ -90,18 +106,22 @@ std::string caseNote(const std::string& written, const std::string& wanted) {
 std::string quoted(const std::string& text) { return "`" + printable(shown(text)) + "`"; }
 
 const std::string* closestName(const std::string& name, const std::vector<std::string>& known) {
+  // A third of the shorter name's letters may differ (at least one, at most kMostEdits): far
+  // enough for typing mistakes, and a bound on the work whatever the file's names are.
+  constexpr size_t kMostEdits = 8;
+  const std::string lowered = lower(name);
   const std::string* best = nullptr;
   size_t bestDistance = 0;
   for (const std::string& candidate : known) {
-    const size_t distance = editDistance(lower(name), lower(candidate));
+    const size_t allowed = std::min(kMostEdits, std::max<size_t>(1, std::min(name.size(), candidate.size()) / 3));
+    const size_t distance = editDistanceWithin(lowered, lower(candidate), allowed);
+    if (distance > allowed) continue;
     if (best == nullptr || distance < bestDistance) {
       best = &candidate;
       bestDistance = distance;
     }
   }
-  if (best == nullptr) return nullptr;
-  const size_t allowed = std::max<size_t>(1, std::min(name.size(), best->size()) / 3);
-  return bestDistance <= allowed ? best : nullptr;
+  return best;
 }
 
 std::vector<tScanLine> scanLines(const std::string& bytes) {
@@ -201,7 +221,11 @@ void tFileChecks::warning(int32_t line, const std::string& check, const std::str
   add(false, line, check, message, section, key, value);
 }
 
-int32_t tFileChecks::findInstead(const std::string& section, const std::string& key, std::string& instead) const {
+int32_t tFileChecks::findInstead(const std::string& section, const std::string& key, std::string& instead) {
+  // Each search reads every line; a file can name any number of missing keys (a port list of a
+  // remote controller), so past the first few the error stands without the hint.
+  constexpr size_t kSearches = 16;
+  if (++m_InsteadSearches > kSearches) return 0;
   // The same key where the reader does not look for it, or on a line it skips.
   for (const tScanLine& line : m_Lines) {
     if (line.m_Key != key || !isKeyLine(line)) continue;
@@ -361,7 +385,13 @@ void tFileChecks::checkLines() {
 
 void tFileChecks::checkNames(const tKnownNames& known) {
   std::vector<std::string> sections;
-  for (const auto& entry : known) sections.push_back(entry.first);
+  // Where each known key belongs (the last section in name order that has it), looked up once
+  // per unknown key: a remote controller knows a section per port.
+  std::map<std::string, std::string> homes;
+  for (const auto& entry : known) {
+    sections.push_back(entry.first);
+    for (const std::string& key : entry.second) homes[key] = entry.first;
+  }
   std::set<std::string> seenSections;
   for (const tScanLine& line : m_Lines) {
     if (line.m_Kind == kIniLineSection) {
@@ -386,10 +416,8 @@ void tFileChecks::checkNames(const tKnownNames& known) {
       continue;
     }
     std::string message = quoted(line.m_Key) + ": unknown key in [" + line.m_Section + "]";
-    std::string home;
-    for (const auto& entry : known) {
-      if (std::find(entry.second.begin(), entry.second.end(), line.m_Key) != entry.second.end()) home = entry.first;
-    }
+    const auto found = homes.find(line.m_Key);
+    const std::string home = found == homes.end() ? "" : found->second;
     const std::string* close = closestName(line.m_Key, keys->second);
     if (!home.empty())
       message += "; it belongs in [" + home + "]: move it there";
