@@ -182,6 +182,8 @@ TEST(ProbeCheckKinds, LinterConventionsNamesNumbersIgnoreAndQuiet) {
   const tChildRun ignored = probe({"--check", path, "--strict", "--ignore", "duplicateKey", "--json"});
   EXPECT_EQ(ignored.m_ExitCode, 0) << ignored.m_Out;
   EXPECT_EQ(jsonAt(ignored.m_Out, "diagnostics"), "[]");
+  const tChildRun json = probe({"--check", path, "--json"});
+  EXPECT_EQ(jsonText(jsonItems(jsonAt(json.m_Out, "diagnostics")).at(0), "code"), "KQ2006") << json.m_Out;
   writeBytes(dir.root() / "Empty.ini", "");
   EXPECT_EQ(probe({"--check", path, "--ignore", "duplicateKey"}).m_ExitCode, 1);
 

@@ -71,6 +71,7 @@ TEST(ProbeLint, MutatedFilesAgreeWithTheLibrary) {
       bool onlyStricter = true;
       for (const auto& diagnostic : linted.m_Diagnostics) {
         ASSERT_NE(diagnostic.m_Check, "libraryRejects") << "kind " << kind << ":\n" << bytes;
+        ASSERT_NE(nKqProbe::findCheck(diagnostic.m_Check), nullptr) << diagnostic.m_Check;
         // Errors of files the library loads: what the author meant is not what the host gets.
         static const std::set<std::string> kStricter = {"headerWithoutBracket", "noSmbiosKey",
                                                         "slotPathReadsDifferently"};

@@ -262,7 +262,11 @@ TEST(ProbeLint, EachMistakeGivesItsLinesAndAgreesWithTheLibrary) {
     } else {
       EXPECT_NE(linted.errors(), 0u);
     }
-    for (const auto& diagnostic : linted.m_Diagnostics) EXPECT_NE(diagnostic.m_Check, "libraryRejects");
+    for (const auto& diagnostic : linted.m_Diagnostics) {
+      EXPECT_NE(diagnostic.m_Check, "libraryRejects");
+      // Every check has its number for --format=msvc and its name for --ignore.
+      EXPECT_NE(nKqProbe::findCheck(diagnostic.m_Check), nullptr) << diagnostic.m_Check;
+    }
   }
 }
 

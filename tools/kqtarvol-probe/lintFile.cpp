@@ -245,6 +245,8 @@ void addDiagnostic(tReport& item, const tDiagnostic& diagnostic) {
   else
     item.null("line", "none");
   item.text("severity", diagnostic.m_Error ? "error" : "warning").text("check", diagnostic.m_Check);
+  const tCheckInfo* check = findCheck(diagnostic.m_Check);
+  item.text("code", check ? "KQ" + std::to_string(check->m_Number) : "");
   item.text("message", diagnostic.m_Message);
   const std::pair<const char*, const std::optional<std::string>*> fields[] = {
       {"section", &diagnostic.m_Section}, {"key", &diagnostic.m_Key}, {"value", &diagnostic.m_Value}};
