@@ -1,8 +1,10 @@
-// The check mode: the description linter over one directory, as one kind, or over every
-// directory this machine's registry names, each file as the kind it says it is. Every problem is
-// printed as "FILE:LINE: error|warning: message" (in --json as objects with the same fields),
-// then each file with what the library makes of it. Exit 1 on any error, or on any warning with
-// --strict.
+// The check mode: the description linter over the directories and files given, each file as the
+// kind its directory's name or its sections say (or --kind forces), or over every directory this
+// machine's registry names, each file as the kind it says it is. Every problem is printed as
+// "FILE:LINE: error|warning: message [check]" (or in Visual Studio's form; in --json as objects
+// with the same fields), then, unless --quiet, each file with what the library makes of it and
+// what each directory holds that the database passes over. Exit 1 on any error, or on any
+// warning with --strict.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>

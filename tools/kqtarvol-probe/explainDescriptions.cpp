@@ -153,8 +153,9 @@ std::string noneReason(const tSmbiosText& manufacturer, const tSmbiosText& produ
 
 // What made the database fail, as far as the files show it: the directory, or the first file
 // whose bytes could not be had.
-std::string databaseCause(const std::vector<tDescriptionFile>& files, bool listed) {
+std::string databaseCause(const std::vector<tDescriptionFile>& files, bool known, bool listed) {
   const std::string head = "the description database failed";
+  if (!known) return head + ": the install path, and so the controllers directory, cannot be read from the registry";
   if (!listed) return head + ": the controllers directory cannot be listed";
   for (const tDescriptionFile& file : files) {
     const int32_t code = file.m_Status.getCode();
@@ -201,13 +202,14 @@ void explainDescriptionStep(tReport& step, const tSmbiosText& manufacturer, cons
   std::string directory;
   tStatus status;
   GetDescriptionDirectory(kPxiEmbeddedController, directory, status);
+  const bool known = !status.isError();
   std::vector<std::string> paths;
-  if (!status.isError()) listDescriptionFiles(directory, paths, status);
-  decide(step, manager, manufacturer, product, databaseCause(files, !status.isError()), outcome);
+  if (known) listDescriptionFiles(directory, paths, status);
+  decide(step, manager, manufacturer, product, databaseCause(files, known, !status.isError()), outcome);
   bool refused = false;
   for (const tDescriptionFile& file : files) refused = refused || !file.m_Description;
   if (!matched || refused) {
-    step.text("hint", "kqtarvol-probe --check " + (status.isError() ? std::string("DIR") : "\"" + directory + "\"") +
+    step.text("hint", "kqtarvol-probe --check " + (known ? "\"" + directory + "\"" : std::string("DIR")) +
                           " says what is wrong with each description file, line by line");
   }
 }
