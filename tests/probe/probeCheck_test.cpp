@@ -83,7 +83,7 @@ TEST(ProbeCheck, ReportsTheFirstMalformedLineTheReaderSaw) {
   // Valid, with single LF line ends and a malformed line that a report must escape.
   writeBytes(dir.root() / "Odd.ini",
              "[Controller]\nType = Embedded\nVendor = Brannoc\nModel = KQ-2\nno \"separator\"\there \xFF\n"
-             "[Embedded]\nPCISlotPath = MR00:1C,00\n");
+             "SMBIOSProduct = KQ-2\n[Embedded]\nPCISlotPath = MR00:1C,00\n");
   const tChildRun json = probe({"--check", dir.root().u8string(), "--json"});
   EXPECT_EQ(json.m_ExitCode, 1) << json.m_Out << json.m_Err;
   ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;

@@ -94,7 +94,7 @@ TEST(ProbeOptions, HelpNamesEveryKindAndBadCommandLinesAreErrors) {
       {{"--check", "--kind", "chassis"}, "--kind goes with --check DIR"},
       {{"--smbios", "x.bin"}, "--smbios goes with --explain"},
       {{"--kind", "chassis"}, "--kind goes with --check"},
-      {{"--check", "C:\\", "--kind", "controllers"}, "unknown kind controllers"},
+      {{"--check", "C:\\", "--kind", "controllers"}, "unknown kind controllers; did you mean controller?"},
       {{"--explain", "--check", "C:\\"}, "--explain and --check exclude each other"},
   };
   for (const auto& c : cases) {

@@ -2,11 +2,13 @@
 // the description fuzz target, each changed at random (fixed seed, so every run sees the same files) by deleting,
 // inserting and replacing bytes the INI format cares about. For every file and kind: a file the
 // library refuses has an error of the linter's own rules, and a file the library loads has no
-// error but a header without "]", which the linter alone calls one.
+// error but those the linter alone calls errors: a header without "]", a controller description
+// SMBIOS discovery cannot find, a slot path that reads back as another.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
+#include <set>
 
 #include "lint.h"
 #include "probe/probeTestSupport.h"
@@ -69,7 +71,11 @@ TEST(ProbeLint, MutatedFilesAgreeWithTheLibrary) {
       bool onlyStricter = true;
       for (const auto& diagnostic : linted.m_Diagnostics) {
         ASSERT_NE(diagnostic.m_Check, "libraryRejects") << "kind " << kind << ":\n" << bytes;
-        if (diagnostic.m_Error && diagnostic.m_Check != "headerWithoutBracket") onlyStricter = false;
+        ASSERT_NE(nKqProbe::findCheck(diagnostic.m_Check), nullptr) << diagnostic.m_Check;
+        // Errors of files the library loads: what the author meant is not what the host gets.
+        static const std::set<std::string> kStricter = {"headerWithoutBracket", "noSmbiosKey",
+                                                        "slotPathReadsDifferently"};
+        if (diagnostic.m_Error && kStricter.count(diagnostic.m_Check) == 0) onlyStricter = false;
       }
       if (linted.m_File.m_Description) {
         ASSERT_TRUE(onlyStricter) << "kind " << kind << ":\n" << bytes;

@@ -23,10 +23,11 @@ TEST(ProbeLintRun, PrintsCompilerLinesAndJsonObjectsAndExitsByErrorsAndStrictWar
   const tChildRun json = probe({"--check", dir.root().u8string(), "--json"});
   ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;
   const std::string file = jsonText(json.m_Out, "directory") + "Twice.ini";
-  const std::string warning = "`Model` given twice in [Controller] (lines 4 and 6): the last one wins, `KQ-2`";
+  const std::string warning =
+      "`Model` given twice in [Controller] (lines 4 and 6): the last one wins, `KQ-2`; keep one of them";
   // Only warnings: success, unless --strict.
   EXPECT_EQ(text.m_ExitCode, 0) << text.m_Out << text.m_Err;
-  EXPECT_TRUE(hasLine(text.m_Out, file + ":6: warning: " + warning)) << text.m_Out;
+  EXPECT_TRUE(hasLine(text.m_Out, file + ":6: warning: " + warning + " [duplicateKey]")) << text.m_Out;
   EXPECT_EQ(json.m_ExitCode, 0);
   const std::vector<std::string> diagnostics = jsonItems(jsonAt(json.m_Out, "diagnostics"));
   ASSERT_EQ(diagnostics.size(), 1u) << json.m_Out;
@@ -132,9 +133,9 @@ TEST(ProbeLintRun, ADirectoryAboveTheFilesSaysWhereTheyAreExpected) {
                     "are expected in " +
                     install + "Hardware Descriptions\\Controllers\\, PXI Express modules in " + install +
                     "PXIe System Modules\\ and PXI Express chassis drivers in " + install +
-                    "PXIe Chassis\\ (--check without a directory checks what this machine has installed)"},
+                    "PXIe Chassis\\ (--check without a directory checks what this machine has installed) [noFiles]"},
       {descriptions, descriptions + ": error: no description files (*.ini): controller descriptions are expected in " +
-                         descriptions + "Controllers\\"},
+                         descriptions + "Controllers\\ [noFiles]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.directory);

@@ -210,6 +210,37 @@ TEST(SmbiosFile, EveryFormOfEachSampleTableReadsTheSame) {
   }
 }
 
+// The dump --dump-smbios-format=dmidecode writes: read back as dmidecode's --dump-bin form with
+// the table at 0x20, in both entry point forms; the 32-bit one counts the structures and their
+// largest size as the firmware's own entry point does.
+TEST(SmbiosFile, TheDmidecodeDumpOfABlockReadsBackAsTheSameTable) {
+  const tBytes firmwareEntry = sample("fwupd-32.ep");
+  const tBytes table = sample("fwupd-32.DMI");
+  const uint32_t length = static_cast<uint32_t>(table.size());
+  for (const auto& version : {std::make_pair(uint8_t(2), uint8_t(7)), std::make_pair(uint8_t(3), uint8_t(4))}) {
+    SCOPED_TRACE(std::to_string(version.first) + "." + std::to_string(version.second));
+    const tBytes dump =
+        nKqProbe::dmidecodeDumpOf(nSmbiosTest::tSmbiosTableBuilder::rawBlockOf(table, version.first, version.second, length));
+    tSmbiosFile file;
+    std::string error;
+    ASSERT_TRUE(smbiosBlockFromBytes(dump, file, error)) << error;
+    EXPECT_EQ(file.m_Form, tSmbiosForm::kDumpBin);
+    EXPECT_EQ(file.m_Anchor, version.first == 3 ? "_SM3_" : "_SM_");
+    EXPECT_EQ(file.m_TableOffset, 0x20u);
+    EXPECT_EQ(tableOf(file), table);
+    EXPECT_EQ(providerString(file.m_Block, nKQSMBIOS_1_1::kItemVersion),
+              std::to_string(version.first) + "." + std::to_string(version.second));
+    if (version.first == 2) {
+      EXPECT_EQ(tBytes(dump.begin() + 0x08, dump.begin() + 0x0A), tBytes(firmwareEntry.begin() + 0x08, firmwareEntry.begin() + 0x0A))
+          << "largest structure";
+      EXPECT_EQ(tBytes(dump.begin() + 0x1C, dump.begin() + 0x1E), tBytes(firmwareEntry.begin() + 0x1C, firmwareEntry.begin() + 0x1E))
+          << "structure count";
+      EXPECT_EQ(dump[0x1E], 0x27);
+    }
+  }
+  EXPECT_TRUE(nKqProbe::dmidecodeDumpOf({0, 3, 4}).empty());
+}
+
 TEST(SmbiosFile, WhatIsNoTableOrBreaksItsFormIsRefusedSayingWhatItLooksLike) {
   const tBytes rsmb = sample("smbioslib-jeffgerlap_3_2_0.rsmb");
   const tBytes bare = sample("sidero-HyperV.dmi");

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "pxidrivertools/inifile/iniReadFile.h"
+#include "pxidrivertools/inifile/tIniDocument.h"
 #include "pxidrivertools/winlap/filesystem/filesystem.h"
 #include "statusReport.h"
 
@@ -13,6 +15,20 @@ namespace {
 std::string namePart(const std::string& path) {
   const size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string readerFailure(int32_t result) {
+  switch (result) {
+    case kIniNotFound: return "the file was not found";
+    case kIniNoAccess: return "access to the file was denied";
+    case kIniOutOfMemory: return "memory ran out while reading it";
+    case kIniCannotOpenForReading: return "the file could not be opened for reading";
+    case kIniStreamError: return "reading the file failed part way";
+    case kIniUnsupportedEncoding: return "its encoding is not one the reader takes";
+    case kIniFileTooLarge: return "the file is larger than the reader takes";
+    default: break;
+  }
+  return "the INI reader could not read the file";
 }
 
 }  // namespace
@@ -80,8 +96,12 @@ void addFileMembers(tReport& entry, const tDescriptionFile& file) {
 void addMalformedLine(tReport& entry, const tDescriptionFile& file) {
   const tMalformedLine& line = file.m_Malformed;
   if (line.m_ReadResult < 0) {
-    entry.null("firstMalformedLine", "unknown, the INI reader failed with " + std::to_string(line.m_ReadResult),
-               "first malformed line");
+    // The reader's own codes are no codes a user can look up: words in the text, the code in JSON.
+    const std::string why = "unknown: " + readerFailure(line.m_ReadResult);
+    entry.object("firstMalformedLine", "first malformed line", why)
+        .null("line", "unknown")
+        .text("reason", why)
+        .number("readerResult", line.m_ReadResult);
   } else if (line.m_Number < 0) {
     entry.null("firstMalformedLine", "none", "first malformed line");
   } else {

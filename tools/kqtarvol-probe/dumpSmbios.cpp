@@ -1,6 +1,6 @@
 // --dump-smbios FILE: this machine's firmware table exactly as the firmware table call returns
-// it (the 'RSMB' block: 8-byte header, then the table), so that a customer can send it and
-// --smbios FILE replays it. The call is the firmware area's, so test programs serve other
+// it (the 'RSMB' block: 8-byte header, then the table), or in dmidecode's --dump-bin form, so
+// that a customer can send it and --smbios FILE (or dmidecode --from-dump FILE) replays it. The call is the firmware area's, so test programs serve other
 // firmware by replacing its entry in that area's call table.
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "probeModes.h"
+#include "probeOptions.h"
 #include "pxidrivertools/winlap/firmware/kqFirmware.h"
 #include "report.h"
 #include "smbiosFile.h"
@@ -45,34 +46,43 @@ bool readBlock(std::vector<uint8_t>& block, std::string& error) {
 
 }  // namespace
 
-int runDumpSmbiosMode(bool json, const std::string& path) {
+int runDumpSmbiosMode(bool json, const std::string& path, tDumpFormat format) {
   tReport report;
+  const bool dmidecode = format == tDumpFormat::kDmidecode;
   report.text("mode", "dumpSmbios").text("file", path);
+  report.text("format", dmidecode ? "dmidecode" : "block",
+              dmidecode ? "format (dmidecode --dump-bin; dmidecode --from-dump FILE reads it)"
+                        : "format (the firmware table call's block)");
   std::vector<uint8_t> block;
   std::string error;
   if (!readBlock(block, error)) {
     report.text("error", error);
     return finish(report, json, kExitError);
   }
+  const std::vector<uint8_t> bytes = dmidecode ? dmidecodeDumpOf(block) : block;
   {
     std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
       report.text("error", "cannot write " + path);
       return finish(report, json, kExitError);
     }
   }
-  report.number("bytes", static_cast<int64_t>(block.size()));
+  report.number("bytes", static_cast<int64_t>(bytes.size()));
+  report.text("privacy",
+              "the table holds this machine's serial numbers and UUIDs (of the system, the board, the chassis): "
+              "send the file only to those who may know them");
   // Checked as --smbios will read it, so that the customer learns now when it cannot be replayed.
+  const tSmbiosForm expected = dmidecode ? tSmbiosForm::kDumpBin : tSmbiosForm::kFirmwareBlock;
   tSmbiosFile file;
-  if (smbiosBlockFromBytes(block, file, error) && file.m_Form == tSmbiosForm::kFirmwareBlock) {
+  if (!bytes.empty() && smbiosBlockFromBytes(bytes, file, error) && file.m_Form == expected) {
     report.text("version", std::to_string(block[1]) + "." + std::to_string(block[2]), "SMBIOS version");
     report.number("tableBytes", file.m_TableLength, "table bytes");
     report.text("replay", "kqtarvol-probe --explain --smbios " + path);
     return finish(report, json, kExitFound);
   }
-  report.text("error", "written as returned, but the block's header does not give its length: " + error);
+  report.text("error", "written, but the block's header does not give its length: " + error);
   return finish(report, json, kExitError);
 }
 

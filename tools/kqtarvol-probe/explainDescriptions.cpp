@@ -10,6 +10,8 @@
 #include "pxihardwaredatabase/cPxi1EmbeddedControllerIni.h"
 #include "pxipaths/tDescriptionDirectories.h"
 #include "source/cPxi1EmbeddedControllerSmbios.h"
+#include "pxidrivertools/inifile/cIniFile.h"
+#include "statusNames.h"
 #include "statusReport.h"
 
 namespace nKqTalvoren_16_2 {
@@ -43,21 +45,45 @@ void addControllerKeys(tReport& entry, const tDescriptionFile& file) {
   entry.text("pciSlotPath", status.isError() ? "" : slotPath.text(), "PCISlotPath");
 }
 
-void addDescriptionFiles(tReport& step) {
+// The files, also returned so that a failed scan can name the file behind it.
+std::vector<tDescriptionFile> addDescriptionFiles(tReport& step) {
   step.array("descriptionFiles", "description files");
   std::string directory;
   tStatus status;
   GetDescriptionDirectory(kPxiEmbeddedController, directory, status);
-  if (status.isError()) return;  // the paths above say why
+  if (status.isError()) return {};  // the paths above say why
   std::vector<std::string> paths;
   listDescriptionFiles(directory, paths, status);
   if (status.getCode() != 0) addStatus(step, "listStatus", status, "listing the directory");
-  for (const tDescriptionFile& file : openDescriptionFiles(kPxiEmbeddedController, paths)) {
+  std::vector<tDescriptionFile> files = openDescriptionFiles(kPxiEmbeddedController, paths);
+  for (const tDescriptionFile& file : files) {
     tReport& entry = step.item("descriptionFiles");
     addFileMembers(entry, file);
     addControllerKeys(entry, file);
     addMalformedLine(entry, file);
   }
+  return files;
+}
+
+// Why a description's keys do not match the product name, key by key, compared as discovery does.
+std::string whyNot(cPxi1EmbeddedControllerIni& description, const std::string& product) {
+  std::string text;
+  std::string why;
+  if (readKey(description, false, text)) {
+    why = "`SMBIOSProduct` " + exactForm(text) + " is not part of the Product Name " + exactForm(product) +
+          " (compared ignoring letter case)";
+  } else {
+    why = "no `SMBIOSProduct`";
+  }
+  if (readKey(description, true, text)) {
+    why += "; `SMBIOSProductExact` " + exactForm(text) + " is not the Product Name " + exactForm(product) +
+           (containsIgnoreCase(product, text) && text.size() == product.size()
+                ? " (compared exactly: they differ in letter case only)"
+                : " (compared exactly, byte for byte)");
+  } else {
+    why += "; no `SMBIOSProductExact`";
+  }
+  return why;
 }
 
 // The key by which the description matches the product name, tried in discovery's order.
@@ -78,7 +104,8 @@ const cPxi1EmbeddedControllerIni* chosenDescription(cDeviceDbManager& manager) {
   return nullptr;
 }
 
-void addCandidate(tReport& candidates, cDeviceDbManager& manager, const char* vendor, const char* model,
+// True when the description's key matches the product name.
+bool addCandidate(tReport& candidates, cDeviceDbManager& manager, const char* vendor, const char* model,
                   const tSmbiosText& product, const cPxi1EmbeddedControllerIni* chosen) {
   tReport& entry = candidates.item("candidates");
   entry.exact("vendor", vendor).exact("model", model);
@@ -88,16 +115,19 @@ void addCandidate(tReport& candidates, cDeviceDbManager& manager, const char* ve
   auto* controller = dynamic_cast<cPxi1EmbeddedControllerIni*>(found);
   if (status.isError() || controller == nullptr) {
     addStatus(entry, "status", status, "lookup");
-    return;
+    return false;
   }
   const char* key = product.m_Read ? matchingKey(*controller, product.m_Text) : nullptr;
   const std::string label = "matches the Product Name by";
   if (key) entry.text("matchedBy", key, label);
   else entry.null("matchedBy", "no key", label);
+  if (!key && product.m_Read) entry.text("whyNot", whyNot(*controller, product.m_Text), "why not");
   entry.flag("chosen", controller == chosen);
+  return key != nullptr;
 }
 
-void addCandidates(tReport& step, cDeviceDbManager& manager, const tSmbiosText& product) {
+// Whether any description's key matches the product name.
+bool addCandidates(tReport& step, cDeviceDbManager& manager, const tSmbiosText& product) {
   const cPxi1EmbeddedControllerIni* chosen = chosenDescription(manager);
   cDeviceDbManager::tControllerNames names;
   tStatus status;
@@ -105,9 +135,11 @@ void addCandidates(tReport& step, cDeviceDbManager& manager, const tSmbiosText& 
   step.array("candidates", "descriptions in the order discovery tries them");
   if (status.isError()) {
     addStatus(step, "databaseStatus", status, "description database");
-    return;
+    return false;
   }
-  for (const auto& name : names) addCandidate(step, manager, name.first, name.second, product, chosen);
+  bool matched = false;
+  for (const auto& name : names) matched = addCandidate(step, manager, name.first, name.second, product, chosen) || matched;
+  return matched;
 }
 
 std::string noneReason(const tSmbiosText& manufacturer, const tSmbiosText& product) {
@@ -119,8 +151,31 @@ std::string noneReason(const tSmbiosText& manufacturer, const tSmbiosText& produ
   return "no controller description matches the Product Name";
 }
 
+// What made the database fail, as far as the files show it: the directory, or the first file
+// whose bytes could not be had.
+std::string databaseCause(const std::vector<tDescriptionFile>& files, bool known, bool listed) {
+  const std::string head = "the description database failed";
+  if (!known) return head + ": the install path, and so the controllers directory, cannot be read from the registry";
+  if (!listed) return head + ": the controllers directory cannot be listed";
+  for (const tDescriptionFile& file : files) {
+    const int32_t code = file.m_Status.getCode();
+    if (nKqPxiDriverTools_1_0::IsUnreadFileFailure(file.m_Status) || code == kqveskerr_memoryFull) {
+      const tStatusName* name = findStatusName(code);
+      return head + ": reading " + file.m_Path + " failed (" + (name ? name->m_Name : std::to_string(code)) + ")";
+    }
+  }
+  return head;
+}
+
+std::string stringsCause(const tSmbiosText& manufacturer, const tSmbiosText& product) {
+  const bool manufacturerFailed = !manufacturer.m_Read;
+  const tStatusName* name = findStatusName(manufacturerFailed ? manufacturer.m_Code : product.m_Code);
+  return std::string("reading the SMBIOS ") + (manufacturerFailed ? "Manufacturer" : "Product Name") + " failed" +
+         (name ? std::string(" (") + name->m_Name + ": " + name->m_Meaning + ")" : "");
+}
+
 void decide(tReport& step, cDeviceDbManager& manager, const tSmbiosText& manufacturer, const tSmbiosText& product,
-            tOutcome& outcome) {
+            const std::string& databaseFailure, tOutcome& outcome) {
   tControllerList item;
   try {
     discoverViaSmbios(item, &manager);
@@ -130,8 +185,8 @@ void decide(tReport& step, cDeviceDbManager& manager, const tSmbiosText& manufac
   } catch (const kqerr::Exception& error) {
     const bool stringsRead = manufacturer.m_Read && product.m_Read;
     outcome = outcomeOf(error, error.getCode() == kqveskerr_featureUnsupported ? noneReason(manufacturer, product)
-                               : stringsRead ? "the description database failed"
-                                             : "reading the SMBIOS strings failed");
+                               : stringsRead ? databaseFailure
+                                             : stringsCause(manufacturer, product));
   }
   step.text("result", outcomeSummary(outcome));
 }
@@ -140,11 +195,23 @@ void decide(tReport& step, cDeviceDbManager& manager, const tSmbiosText& manufac
 
 void explainDescriptionStep(tReport& step, const tSmbiosText& manufacturer, const tSmbiosText& product,
                             tOutcome& outcome) {
-  addDescriptionFiles(step);
+  const std::vector<tDescriptionFile> files = addDescriptionFiles(step);
   tStatus lockStatus;
   cDeviceDbManager manager(lockStatus);
-  addCandidates(step, manager, product);
-  decide(step, manager, manufacturer, product, outcome);
+  const bool matched = addCandidates(step, manager, product);
+  std::string directory;
+  tStatus status;
+  GetDescriptionDirectory(kPxiEmbeddedController, directory, status);
+  const bool known = !status.isError();
+  std::vector<std::string> paths;
+  if (known) listDescriptionFiles(directory, paths, status);
+  decide(step, manager, manufacturer, product, databaseCause(files, known, !status.isError()), outcome);
+  bool refused = false;
+  for (const tDescriptionFile& file : files) refused = refused || !file.m_Description;
+  if (!matched || refused) {
+    step.text("hint", "kqtarvol-probe --check " + (known ? "\"" + directory + "\"" : std::string("DIR")) +
+                          " says what is wrong with each description file, line by line");
+  }
 }
 
 }  // namespace nKqProbe

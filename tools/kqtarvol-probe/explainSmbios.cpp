@@ -47,8 +47,12 @@ tSmbiosText readString(tReport& step, uint32_t item, const std::string& key, con
     step.exact(key, read.m_Text, label);
   } catch (const kqerr::Exception& error) {
     read.m_Code = error.getCode();
-    const std::string what = error.getCode() == kqveskerr_featureUnsupported ? " absent" : " unreadable";
-    addStatus(step, key, error.status(), label + what);
+    if (error.getCode() == kqveskerr_featureUnsupported) {
+      // What dmidecode shows as "Not Specified": the structure or its string is not there.
+      addStatus(step, key, error.status(), label, "not specified: the firmware's table gives no such string");
+    } else {
+      addStatus(step, key, error.status(), label + " unreadable");
+    }
   }
   return read;
 }

@@ -101,6 +101,8 @@ std::string hex5(uint32_t id) {
   return text;
 }
 
+const char kExplainHint[] = "kqtarvol-probe --explain shows each step of the discovery and why it ended so";
+
 void printText(const tHostReport& r) {
   if (!r.m_Error.empty()) {
     std::printf("error: %s\n", r.m_Error.c_str());
@@ -108,11 +110,14 @@ void printText(const tHostReport& r) {
   }
   if (r.m_OpenCode != 0) {
     std::printf("openList failed: %s\n", describeCode(r.m_OpenCode).c_str());
+    std::printf("hint: %s\n", kExplainHint);
     return;
   }
+  std::printf("openList: %s\n", describeCode(r.m_OpenCode).c_str());
   std::printf("items: %lu\n", static_cast<unsigned long>(r.m_Count));
   if (r.m_Count == 0) {
     std::printf("no supported controller was found\n");
+    std::printf("hint: %s\n", kExplainHint);
     return;
   }
   for (const auto& s : r.m_Strings) {
@@ -150,6 +155,7 @@ void printJson(const tHostReport& r, int exitCode) {
     addLibraryFile(out.object("library"), r.m_Path);
     addHostCode(out, "openList", r.m_OpenCode);
     out.number("items", static_cast<int64_t>(r.m_Count));
+    if (r.m_OpenCode != 0 || r.m_Count == 0) out.text("hint", kExplainHint);
     if (r.m_OpenCode == 0 && r.m_Count > 0) {
       tReport& strings = out.object("strings");
       for (const auto& s : r.m_Strings) {

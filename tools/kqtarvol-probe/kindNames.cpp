@@ -28,6 +28,12 @@ const tKindName* findKind(tDeviceKind kind) {
   return nullptr;
 }
 
+std::vector<std::string> kindNames() {
+  std::vector<std::string> names;
+  for (const tKindName& row : kKinds) names.push_back(row.m_Name);
+  return names;
+}
+
 std::string kindHelpLines() {
   std::string lines;
   for (const tKindName& row : kKinds) {

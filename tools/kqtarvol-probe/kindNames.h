@@ -1,6 +1,7 @@
 // The description kinds as --check names them.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "pxihardwaredatabase/tDeviceKind.h"
 
@@ -17,6 +18,8 @@ struct tKindName {
 const tKindName* findKindName(const std::string& name);
 // The row of a kind, or null.
 const tKindName* findKind(tDeviceKind kind);
+// The names, in --help's order.
+std::vector<std::string> kindNames();
 // The kind lines of --help, one per row.
 std::string kindHelpLines();
 

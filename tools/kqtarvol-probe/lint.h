@@ -4,6 +4,7 @@
 // sections and values come from the INI engine's own line rules and document.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,15 @@ namespace nKqProbe {
 // the kind their StarSystemTimingSetList says.
 constexpr tDeviceKind kModuleByStyle = kPxieSystemModule;
 constexpr tDeviceKind kChassisByStarList = static_cast<tDeviceKind>(kChassisWithStarTiming | kChassisWithoutStarTiming);
+// A file outside the installed directories: its sections say which kind it is ([Controller] a
+// controller, [ModuleParams] or [ModuleId] a PXI Express module by its ModuleStyle, [Chassis]
+// with TriggerBusList or StarSystemTimingSetList a chassis, else a chassis driver), and a file
+// without any of them is taken as a controller description, the kind discovery reads.
+constexpr tDeviceKind kByContent = static_cast<tDeviceKind>(0x10000);
+
+// The kind of the files of a directory by its name, as the install tree names them
+// (Controllers, PXIe System Modules, PXIe Chassis, letter case ignored); kByContent otherwise.
+tDeviceKind directoryKind(const std::string& directory);
 
 // A file larger than this is no description: they are a few hundred bytes.
 constexpr uint64_t kLargestDescription = 1048576;
@@ -36,6 +46,21 @@ struct tDiagnostic {
 
 // "FILE:LINE: error: message" ("FILE: warning: ..." without a line).
 std::string diagnosticLine(const tDiagnostic& diagnostic);
+
+// The forms --check prints a diagnostic in: compiler style, "FILE:LINE: error: message [check]",
+// or Visual Studio's, "FILE(LINE): error KQnnnn: message [check]", which its error list reads.
+enum class tDiagnosticFormat { kGcc, kMsvc };
+std::string formatDiagnostic(const tDiagnostic& diagnostic, tDiagnosticFormat format);
+
+// A check: the name diagnostics show and --ignore takes, its stable number, one line for --help.
+struct tCheckInfo {
+  const char* m_Name;
+  int m_Number;
+  const char* m_Summary;
+};
+const tCheckInfo* findCheck(const std::string& name);  // null for no such check
+std::vector<std::string> checkNames();
+std::string checkHelpLines();  // "    KQnnnn name   summary", one line per check
 // The same fields as members of a report item.
 void addDiagnostic(tReport& item, const tDiagnostic& diagnostic);
 
@@ -52,6 +77,9 @@ struct tLintedFile {
   std::string m_SlotPathFull;  // full form
   std::optional<std::string> m_Product;
   std::optional<std::string> m_ProductExact;
+  // Every (section, key) the file gives, with its value as the description classes read it:
+  // two descriptions of one model are copies when these agree.
+  std::map<std::pair<std::string, std::string>, std::string> m_Values;
 
   size_t errors() const;
   size_t warnings() const;
@@ -67,6 +95,9 @@ void lintAcrossFiles(std::vector<tLintedFile>& files);
 // Closest of the known names to name, for "did you mean": a name equal but for letter case, or
 // one within a few edits; null when none is close.
 const std::string* closestName(const std::string& name, const std::vector<std::string>& known);
+// The edit distance of two texts when it is at most limit, else limit + 1; at most
+// (2 * limit + 1) steps per letter of the shorter text.
+size_t editDistanceWithin(const std::string& a, const std::string& b, size_t limit);
 
 }  // namespace nKqProbe
 }  // namespace nKqTalvoren_16_2

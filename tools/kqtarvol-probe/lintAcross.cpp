@@ -28,6 +28,39 @@ std::string named(const tLintedFile& file) {
   return file.m_File.m_Name + " (" + quoted(file.m_File.m_Vendor) + " " + quoted(file.m_File.m_Model) + ")";
 }
 
+const char* modelSection(tDeviceKind kind) {
+  if (kind == kPxiEmbeddedController) return "Controller";
+  if (kind == kPxieEmbeddedController || kind == kPxieRemoteController) return "ModuleId";
+  return "Chassis";
+}
+
+std::string valueText(const std::optional<std::string>& value) { return value ? quoted(*value) : "none"; }
+
+// The keys whose values two files give differently, a few of them named: "[S] K: `a` here, `b` in F".
+std::string differencesOf(const tLintedFile& file, const tLintedFile& kept) {
+  constexpr size_t kNamed = 3;
+  std::vector<std::string> named;
+  size_t count = 0;
+  auto note = [&](const std::pair<std::string, std::string>& key, const std::optional<std::string>& here,
+                  const std::optional<std::string>& there) {
+    if (++count > kNamed) return;
+    named.push_back("[" + key.first + "] " + quoted(key.second) + ": " + valueText(here) + " here, " +
+                    valueText(there) + " in " + kept.m_File.m_Name);
+  };
+  for (const auto& entry : file.m_Values) {
+    const auto other = kept.m_Values.find(entry.first);
+    if (other == kept.m_Values.end()) note(entry.first, entry.second, std::nullopt);
+    else if (other->second != entry.second) note(entry.first, entry.second, other->second);
+  }
+  for (const auto& entry : kept.m_Values) {
+    if (file.m_Values.count(entry.first) == 0) note(entry.first, std::nullopt, entry.second);
+  }
+  std::string text;
+  for (const std::string& part : named) text += (text.empty() ? "" : "; ") + part;
+  if (count > kNamed) text += "; " + std::to_string(count - kNamed) + " more";
+  return text;
+}
+
 // Marks the later of two files with one key; returns the files the database keeps.
 std::vector<tLintedFile*> checkDuplicates(std::vector<tLintedFile>& files) {
   std::vector<tLintedFile*> kept;
@@ -42,11 +75,24 @@ std::vector<tLintedFile*> checkDuplicates(std::vector<tLintedFile>& files) {
       continue;
     }
     file.m_File.m_DuplicateOf = (*first)->m_File.m_Name;
-    tDiagnostic diagnostic = warningAt(
-        file, file.m_ModelLine, "duplicateDescription",
-        "vendor " + quoted(file.m_File.m_Vendor) + " and model " + quoted(file.m_File.m_Model) +
-            " are also described by " + (*first)->m_File.m_Name +
-            ", which comes first in directory listing order: the database keeps that file and ignores this one");
+    const std::string differences = differencesOf(file, **first);
+    const std::string head = "vendor " + quoted(file.m_File.m_Vendor) + " and model " + quoted(file.m_File.m_Model) +
+                             " are also described by " + (*first)->m_File.m_Name +
+                             ", which comes first in directory listing order: the database keeps that file and "
+                             "ignores this one";
+    tDiagnostic diagnostic;
+    if (differences.empty()) {
+      diagnostic = warningAt(file, file.m_ModelLine, "duplicateDescription",
+                             head + "; both give the same values, so remove the copy");
+    } else {
+      // The host silently gets the other file's values, whichever was meant.
+      diagnostic = warningAt(file, file.m_ModelLine, "duplicateDescription",
+                             head + ", and their values differ (" + differences +
+                                 "): the host gets the values of " + (*first)->m_File.m_Name +
+                                 "; remove the file that is wrong, or give this one its own `Model`");
+      diagnostic.m_Error = true;
+    }
+    diagnostic.m_Section = modelSection(file.m_Kind);
     diagnostic.m_Key = "Model";
     diagnostic.m_Value = file.m_File.m_Model;
     file.m_Diagnostics.push_back(diagnostic);
@@ -87,7 +133,8 @@ void checkProductOverlaps(std::vector<tLintedFile*> controllers) {
             warningAt(*other, line, "smbiosKeyOverlap",
                       quoted(std::string(key) + " = " + value) + " also matches the product " + quoted(**product) +
                           " of " + named(*target) + "; for that product discovery chooses " + named(*chosen) +
-                          ", the first in (Vendor, Model) byte order");
+                          ", the first in (Vendor, Model) byte order; make the key match only the products meant, "
+                          "or use `SMBIOSProductExact`");
         diagnostic.m_Section = "Controller";
         diagnostic.m_Key = key;
         diagnostic.m_Value = value;

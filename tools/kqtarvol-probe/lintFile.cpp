@@ -7,6 +7,7 @@
 
 #include "lintFileChecks.h"
 #include "pxidrivertools/containers/cCharBuffer.h"
+#include "pxidrivertools/inifile/iniReader.h"
 #include "pxidrivertools/stringutil/stringutil.h"
 #include "pxihardwaredatabase/cPxi1EmbeddedControllerIni.h"
 #include "statusNames.h"
@@ -105,7 +106,7 @@ int32_t lineOfOffset(const std::string& bytes, size_t offset) {
 void checkBytes(tFileChecks& checks, const std::string& bytes) {
   const size_t nul = bytes.find('\0');
   if (nul != std::string::npos) {
-    checks.warning(lineOfOffset(bytes, nul), "nulByte", "NUL byte: the reader ends the line there");
+    checks.warning(lineOfOffset(bytes, nul), "nulByte", "NUL byte: the reader ends the line there; remove it");
   }
   int32_t first = 0;
   size_t count = 0;
@@ -123,6 +124,7 @@ void checkBytes(tFileChecks& checks, const std::string& bytes) {
 
 // The library's own kind for a file whose own kind could not be told.
 tDeviceKind libraryKind(tDeviceKind kind) {
+  if (kind == kByContent) return kPxiEmbeddedController;
   if (kind == kModuleByStyle) return kPxieEmbeddedController;
   if (kind == kChassisByStarList) return kChassisWithStarTiming;
   return kind;
@@ -158,6 +160,16 @@ void recordLines(tFileChecks& checks, tLintedFile& linted) {
   checks.lookUp("Controller", "SMBIOSProductExact", value, linted.m_ProductExactLine);
 }
 
+void recordValues(tFileChecks& checks, tLintedFile& linted) {
+  for (const tScanLine& line : checks.lines()) {
+    if (line.m_Kind != kIniLineKeyValue || !line.m_InSection) continue;
+    std::string value;
+    int32_t valueLine = 0;
+    // A numbered continuation line is stored under its joined key, which a later line gives.
+    if (checks.lookUp(line.m_Section, line.m_Key, value, valueLine)) linted.m_Values[{line.m_Section, line.m_Key}] = value;
+  }
+}
+
 }  // namespace
 
 size_t tLintedFile::errors() const {
@@ -177,15 +189,16 @@ tLintedFile lintFile(tDeviceKind kind, const std::string& path) {
   const size_t bom = startsWith(bytes, "\xEF\xBB\xBF", 3) ? 3 : 0;
   tFileChecks checks(linted, bytes);
   if (!read) {
-    checks.error(1, "unreadable", "the file cannot be read");
+    checks.error(1, "unreadable", "the file cannot be read; check that it exists and that this account may read it");
   } else if (size > kLargestDescription) {
     checks.error(1, "tooLarge",
                  "the file has " + std::to_string(size) +
-                     " bytes, more than 1 MiB (1048576 bytes): no description is that large");
+                     " bytes, more than 1 MiB (1048576 bytes): no description is that large, and the library refuses "
+                     "it; shorten it");
   } else if (!encodingProblem(bytes).empty()) {
     checks.error(1, "notText", encodingProblem(bytes));
   } else if (bytes.size() == bom) {
-    checks.error(1, "emptyFile", "the file is empty");
+    checks.error(1, "emptyFile", "the file is empty: write the description's sections into it, or remove it");
   } else {
     checkBytes(checks, bytes);
     tKnownNames known;
@@ -194,8 +207,11 @@ tLintedFile lintFile(tDeviceKind kind, const std::string& path) {
     checks.checkLines();
     checks.checkNames(known);
     recordLines(checks, linted);
+    recordValues(checks, linted);
   }
 
+  // A file whose content could not tell its kind: the kind discovery reads.
+  if (linted.m_Kind == kByContent) linted.m_Kind = kPxiEmbeddedController;
   std::vector<tDiagnostic> diagnostics = std::move(linted.m_Diagnostics);
   linted.m_File = openDescriptionFile(libraryKind(linted.m_Kind), path);
   linted.m_Diagnostics = std::move(diagnostics);
@@ -229,6 +245,8 @@ void addDiagnostic(tReport& item, const tDiagnostic& diagnostic) {
   else
     item.null("line", "none");
   item.text("severity", diagnostic.m_Error ? "error" : "warning").text("check", diagnostic.m_Check);
+  const tCheckInfo* check = findCheck(diagnostic.m_Check);
+  item.text("code", check ? "KQ" + std::to_string(check->m_Number) : "");
   item.text("message", diagnostic.m_Message);
   const std::pair<const char*, const std::optional<std::string>*> fields[] = {
       {"section", &diagnostic.m_Section}, {"key", &diagnostic.m_Key}, {"value", &diagnostic.m_Value}};

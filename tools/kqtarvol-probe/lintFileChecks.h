@@ -76,7 +76,7 @@ class tFileChecks {
            const std::string* key, const std::string* value);
   // Where the file puts a missing key instead; 0 and nothing when it has nothing like it.
   bool isKnown(const std::string& section, const std::string& key) const;
-  int32_t findInstead(const std::string& section, const std::string& key, std::string& instead) const;
+  int32_t findInstead(const std::string& section, const std::string& key, std::string& instead);
 
   tLintedFile& m_File;
   std::vector<tScanLine> m_Lines;
@@ -84,6 +84,7 @@ class tFileChecks {
   nKqPxiDriverTools_1_0::cIniFile m_IniFile;  // opened on first use
   bool m_IniFileOpened = false;
   std::map<std::string, int32_t> m_FirstHeaders;
+  size_t m_InsteadSearches = 0;
   const tKnownNames* m_Known = nullptr;
 };
 

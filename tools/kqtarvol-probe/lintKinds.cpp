@@ -52,11 +52,15 @@ void checkSlotPath(tFileChecks& checks, const std::string& section, const std::s
   path.formatElements(elements, status);
   if (text.empty()) {
     checks.warning(line, "emptySlotPath",
-                   quoted(key) + " in [" + section + "] is empty: the host gets an empty slot path", &section, &key,
-                   &text);
+                   quoted(key) + " in [" + section +
+                       "] is empty: the host gets an empty slot path; give the controller's slot, such as `MR00:1C,00`",
+                   &section, &key, &text);
   } else if (!status.isError() && !readsBack(text, path, elements)) {
-    checks.warning(line, "slotPathReadsDifferently", quoted(text) + " reads as slot " + quoted(elements), &section,
-                   &key, &text);
+    // The host gets the slot it reads as, not the one written: a wrong answer, not a style issue.
+    checks.error(line, "slotPathReadsDifferently",
+                 quoted(key + " = " + text) + " in [" + section + "] reads back as slot " + quoted(elements) +
+                     ", which is what the host gets; write the slot meant with hexadecimal digits (0-9, A-F)",
+                 &section, &key, &text);
   }
 }
 
@@ -75,19 +79,23 @@ tDeviceKind controllerRules(tFileChecks& checks, tKnownNames& known) {
   if (checks.lookUp(kController, "IsUnknownController", value, line) && value != "Yes" && value != "No") {
     const std::string key = "IsUnknownController";
     checks.warning(line, "valueNotAllowed",
-                   quoted(key + " = " + value) + " in [Controller]: only `Yes` sets the flag, so this reads as `No`",
+                   quoted(key + " = " + value) +
+                       " in [Controller]: only `Yes` sets the flag, so this reads as `No`; write `Yes` or `No`",
                    &kController, &key, &value);
   }
   bool usable = false;
   for (const char* key : {"SMBIOSProduct", "SMBIOSProductExact"}) {
     usable = usable || (checks.lookUp(kController, key, value, line) && !value.empty());
   }
-  // Only worth saying of a file that loads; until then the errors say more.
+  // Controller descriptions serve SMBIOS discovery alone (the driver step reads none), so one it
+  // cannot match is dead weight the author did not mean. Only worth saying of a file that
+  // loads; until then the errors say more.
   if (!usable && checks.errorCount() == 0) {
-    checks.warning(
+    checks.error(
         checks.headerLine(kController), "noSmbiosKey",
-        "no usable SMBIOS key: neither `SMBIOSProduct` nor `SMBIOSProductExact` in [Controller] has a value, "
-        "so discovery through SMBIOS can never find this description",
+        "SMBIOS discovery can never find this description: neither `SMBIOSProduct` nor `SMBIOSProductExact` in "
+        "[Controller] has a value; add `SMBIOSProduct = TEXT` with a text the machine's SMBIOS Product Name "
+        "contains (kqtarvol-probe --explain shows that name)",
         &kController);
   }
   return kPxiEmbeddedController;
@@ -148,10 +156,11 @@ tDeviceKind remoteControllerRules(tFileChecks& checks, tKnownNames& known) {
   if (!checks.lookUp(kModuleParams, "DownstreamPorts", value, line)) {
     for (const std::string key : {"Labels", "LinkWidthPerLabel"}) {
       if (!checks.lookUp(kModuleParams, key, value, line)) continue;
-      checks.warning(
-          line, "ignoredKey",
-          quoted(key) + " in [ModuleParams] is read only together with `DownstreamPorts`, which is not given",
-          &kModuleParams, &key, &value);
+      checks.warning(line, "ignoredKey",
+                     quoted(key) +
+                         " in [ModuleParams] is read only together with `DownstreamPorts`, which is not given; add "
+                         "`DownstreamPorts` or remove the key",
+                     &kModuleParams, &key, &value);
     }
     return kPxieRemoteController;
   }
@@ -209,8 +218,10 @@ tDeviceKind chassisRules(tDeviceKind kind, tFileChecks& checks, tKnownNames& kno
             opens;
   } else if (hasStarList) {
     checks.error(line, "keyNotAllowed",
-                 quoted(kStarList) + " in [Chassis]: a chassis without star system timing must not have it", &kChassis,
-                 &kStarList, &value);
+                 quoted(kStarList) +
+                     " in [Chassis]: a chassis without star system timing must not have it; remove it, or check the "
+                     "file as a chassis with star system timing",
+                 &kChassis, &kStarList, &value);
     opens = false;
   }
   opens = checks.require(kChassis, kTriggerList, value, line) && opens;
@@ -222,9 +233,42 @@ tDeviceKind chassisRules(tDeviceKind kind, tFileChecks& checks, tKnownNames& kno
   return kind;
 }
 
+// A file of no known directory: the kind its sections name.
+tDeviceKind kindByContent(tFileChecks& checks) {
+  if (checks.hasSection(kController)) return kPxiEmbeddedController;
+  if (checks.hasSection(kModuleParams) || checks.hasSection(kModuleId)) return kModuleByStyle;
+  if (checks.hasSection(kChassis)) {
+    std::string value;
+    int32_t line = 0;
+    const bool description =
+        checks.lookUp(kChassis, kTriggerList, value, line) || checks.lookUp(kChassis, kStarList, value, line);
+    return description ? kChassisByStarList : kPxieChassisDriver;
+  }
+  return kPxiEmbeddedController;
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return text;
+}
+
 }  // namespace
 
+tDeviceKind directoryKind(const std::string& directory) {
+  std::string name = directory;
+  while (!name.empty() && (name.back() == '\\' || name.back() == '/')) name.pop_back();
+  const size_t slash = name.find_last_of("\\/");
+  name = lowerCase(slash == std::string::npos ? name : name.substr(slash + 1));
+  if (name == "controllers") return kPxiEmbeddedController;
+  if (name == "pxie system modules") return kModuleByStyle;
+  if (name == "pxie chassis") return kPxieChassisDriver;
+  return kByContent;
+}
+
 tDeviceKind checkKindRules(tDeviceKind kind, tFileChecks& checks, tKnownNames& known) {
+  if (kind == kByContent) kind = kindByContent(checks);
   switch (kind) {
     case kPxiEmbeddedController:
       return controllerRules(checks, known);

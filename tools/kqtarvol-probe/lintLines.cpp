@@ -58,20 +58,36 @@ size_t commentStart(const std::string& value) {
   return std::string::npos;
 }
 
-size_t editDistance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+}  // namespace
+
+size_t editDistanceWithin(const std::string& a, const std::string& b, size_t limit) {
+  // Names whose lengths differ by more than the limit are farther apart than it; only the band
+  // of cells within the limit of the diagonal can stay within it, so a name of any length costs
+  // at most (2 * limit + 1) cells per letter of the shorter one.
+  const size_t lengthDifference = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+  if (lengthDifference > limit) return limit + 1;
+  const size_t beyond = limit + 1;
+  std::vector<size_t> row(b.size() + 1, beyond);
+  for (size_t j = 0; j <= std::min(b.size(), limit); ++j) row[j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
+    const size_t first = i > limit ? i - limit : 1;
+    const size_t last = std::min(b.size(), i + limit);
+    size_t diagonal = row[first - 1];
+    row[first - 1] = first == 1 && i <= limit ? i : beyond;
+    size_t best = row[first - 1];
+    for (size_t j = first; j <= last; ++j) {
       const size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1), beyond});
       diagonal = above;
+      best = std::min(best, row[j]);
     }
+    if (last < b.size()) row[last + 1] = beyond;
+    if (best > limit) return beyond;
   }
-  return row[b.size()];
+  return std::min(row[b.size()], beyond);
 }
+
+namespace {
 
 std::string lower(std::string text) {
   for (char& c : text) {
@@ -90,18 +106,22 @@ std::string caseNote(const std::string& written, const std::string& wanted) {
 std::string quoted(const std::string& text) { return "`" + printable(shown(text)) + "`"; }
 
 const std::string* closestName(const std::string& name, const std::vector<std::string>& known) {
+  // A third of the shorter name's letters may differ (at least one, at most kMostEdits): far
+  // enough for typing mistakes, and a bound on the work whatever the file's names are.
+  constexpr size_t kMostEdits = 8;
+  const std::string lowered = lower(name);
   const std::string* best = nullptr;
   size_t bestDistance = 0;
   for (const std::string& candidate : known) {
-    const size_t distance = editDistance(lower(name), lower(candidate));
+    const size_t allowed = std::min(kMostEdits, std::max<size_t>(1, std::min(name.size(), candidate.size()) / 3));
+    const size_t distance = editDistanceWithin(lowered, lower(candidate), allowed);
+    if (distance > allowed) continue;
     if (best == nullptr || distance < bestDistance) {
       best = &candidate;
       bestDistance = distance;
     }
   }
-  if (best == nullptr) return nullptr;
-  const size_t allowed = std::max<size_t>(1, std::min(name.size(), best->size()) / 3);
-  return bestDistance <= allowed ? best : nullptr;
+  return best;
 }
 
 std::vector<tScanLine> scanLines(const std::string& bytes) {
@@ -201,7 +221,11 @@ void tFileChecks::warning(int32_t line, const std::string& check, const std::str
   add(false, line, check, message, section, key, value);
 }
 
-int32_t tFileChecks::findInstead(const std::string& section, const std::string& key, std::string& instead) const {
+int32_t tFileChecks::findInstead(const std::string& section, const std::string& key, std::string& instead) {
+  // Each search reads every line; a file can name any number of missing keys (a port list of a
+  // remote controller), so past the first few the error stands without the hint.
+  constexpr size_t kSearches = 16;
+  if (++m_InsteadSearches > kSearches) return 0;
   // The same key where the reader does not look for it, or on a line it skips.
   for (const tScanLine& line : m_Lines) {
     if (line.m_Key != key || !isKeyLine(line)) continue;
@@ -266,6 +290,7 @@ bool tFileChecks::require(const std::string& section, const std::string& key, st
       (hasSection(section) ? " missing in [" + section + "]" : " missing: no section [" + section + "]");
   if (insteadLine != 0) message += "; " + instead;
   if (!consequence.empty()) message += "; " + consequence;
+  message += "; add " + quoted(key + " = VALUE") + " under [" + section + "]";
   const int32_t at = insteadLine != 0 ? insteadLine : headerLine(section) != 0 ? headerLine(section) : near;
   error(at, "missingKey", message, &section, &key);
   line = 0;
@@ -297,20 +322,25 @@ void tFileChecks::checkLines() {
       if (text[0] == '[') {
         if (line.m_Text.find(']') == std::string::npos) {
           error(line.m_Number, "headerWithoutBracket",
-                quoted(text) + ": section header without `]`; the reader skips the line");
+                quoted(text) + ": section header without `]`; the reader skips the line: end it with `]`");
         } else {
-          warning(line.m_Number, "emptySectionName", quoted(text) + ": empty section name; the reader skips the line");
+          warning(line.m_Number, "emptySectionName",
+                  quoted(text) + ": empty section name; the reader skips the line: name the section or remove it");
         }
       } else {
         const bool noKey = line.m_Text.find('=') != std::string::npos;
+        const std::string where = line.m_InSection ? " in [" + line.m_Section + "]" : "";
         warning(line.m_Number, "skippedLine",
-                quoted(text) + (noKey ? ": no key before `=`" : ": no `=`") + "; the reader skips the line");
+                quoted(text) + where + (noKey ? ": no key before `=`" : ": no `=`") +
+                    "; the reader skips the line: write it as `key = value`, or begin it with `;` as a comment",
+                line.m_InSection ? &line.m_Section : nullptr);
       }
       continue;
     }
     if (line.m_Kind == kIniLineKeyEmptyValue) {
       warning(line.m_Number, "emptyValue",
-              quoted(text) + ": no value, so the reader skips the line (write " + quoted(line.m_Key + " = \"\"") +
+              quoted(text) + (line.m_InSection ? " in [" + line.m_Section + "]" : "") +
+                  ": no value, so the reader skips the line (write " + quoted(line.m_Key + " = \"\"") +
                   " for an empty value)",
               line.m_InSection ? &line.m_Section : nullptr, &line.m_Key);
     }
@@ -326,14 +356,17 @@ void tFileChecks::checkLines() {
       int32_t valueLine = 0;
       if (!lookUp(line.m_Section, line.m_Key, value, valueLine) || valueLine != line.m_Number) value = line.m_Value;
       warning(line.m_Number, "commentInValue",
-              quoted(line.m_Value.substr(comment)) + " after the value of " + quoted(line.m_Key) +
-                  " looks like a comment, but comments are whole lines: the value is " + quoted(value),
+              quoted(line.m_Value.substr(comment)) + " after the value of " + quoted(line.m_Key) + " in [" +
+                  line.m_Section + "] looks like a comment, but comments are whole lines: the value is " +
+                  quoted(value) + "; put the comment on a line of its own",
               &line.m_Section, &line.m_Key, &value);
     }
   }
   if (!orphans.empty()) {
     const std::string count = orphans.size() == 1 ? "" : " (" + std::to_string(orphans.size()) + " key lines)";
-    warning(orphans.front(), "keyBeforeSection", "keys before the first section header are ignored" + count);
+    warning(orphans.front(), "keyBeforeSection",
+            "keys before the first section header are ignored" + count +
+                "; put them below the header of the section they belong to");
   }
   for (const auto& entry : keyLines) {
     const std::vector<int32_t>& lines = entry.second;
@@ -345,14 +378,20 @@ void tFileChecks::checkLines() {
     lookUp(section, key, value, valueLine);
     warning(lines.back(), "duplicateKey",
             quoted(key) + " given " + times(lines.size()) + " in [" + section + "] (lines " + lineList(lines) +
-                "): the last one wins, " + quoted(value),
+                "): the last one wins, " + quoted(value) + "; keep one of them",
             &section, &key, &value);
   }
 }
 
 void tFileChecks::checkNames(const tKnownNames& known) {
   std::vector<std::string> sections;
-  for (const auto& entry : known) sections.push_back(entry.first);
+  // Where each known key belongs (the last section in name order that has it), looked up once
+  // per unknown key: a remote controller knows a section per port.
+  std::map<std::string, std::string> homes;
+  for (const auto& entry : known) {
+    sections.push_back(entry.first);
+    for (const std::string& key : entry.second) homes[key] = entry.first;
+  }
   std::set<std::string> seenSections;
   for (const tScanLine& line : m_Lines) {
     if (line.m_Kind == kIniLineSection) {
@@ -362,7 +401,7 @@ void tFileChecks::checkNames(const tKnownNames& known) {
       if (close)
         message += "; did you mean " + quoted("[" + *close + "]") + "?" + caseNote(line.m_Name, *close);
       else
-        message += ", which the description ignores";
+        message += ", which the description ignores; remove it, or make its lines comments with `;`";
       warning(line.m_Number, "unknownSection", message, &line.m_Name);
       continue;
     }
@@ -377,17 +416,15 @@ void tFileChecks::checkNames(const tKnownNames& known) {
       continue;
     }
     std::string message = quoted(line.m_Key) + ": unknown key in [" + line.m_Section + "]";
-    std::string home;
-    for (const auto& entry : known) {
-      if (std::find(entry.second.begin(), entry.second.end(), line.m_Key) != entry.second.end()) home = entry.first;
-    }
+    const auto found = homes.find(line.m_Key);
+    const std::string home = found == homes.end() ? "" : found->second;
     const std::string* close = closestName(line.m_Key, keys->second);
     if (!home.empty())
-      message += "; it belongs in [" + home + "]";
+      message += "; it belongs in [" + home + "]: move it there";
     else if (close)
       message += "; did you mean " + quoted(*close) + "?" + caseNote(line.m_Key, *close);
     else
-      message += ", which the description ignores";
+      message += ", which the description ignores; remove it, or make it a comment with `;`";
     if (!stored || valueLine != line.m_Number) value = line.m_Value;
     warning(line.m_Number, "unknownKey", message, &line.m_Section, &line.m_Key, &value);
   }

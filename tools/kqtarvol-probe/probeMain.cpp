@@ -5,6 +5,7 @@
 
 #include "jsonWriter.h"
 #include "kindNames.h"
+#include "lint.h"
 #include "probeModes.h"
 #include "probeOptions.h"
 
@@ -16,13 +17,16 @@ namespace {
 const char kUsageHead[] =
     "usage: kqtarvol-probe [--json]\n"
     "       kqtarvol-probe --explain [--smbios FILE] [--json]\n"
-    "       kqtarvol-probe --dump-smbios FILE [--json]\n"
-    "       kqtarvol-probe --check [DIR [--kind KIND]] [--strict] [--json]\n"
+    "       kqtarvol-probe --dump-smbios FILE [--dump-smbios-format=block|dmidecode] [--json]\n"
+    "       kqtarvol-probe --check [PATH...] [--kind KIND] [--strict] [--ignore CHECK]... [--format=gcc|msvc]\n"
+    "                      [--quiet] [--json]\n"
     "       kqtarvol-probe --version [--json]\n"
+    "Options may come in any order.\n"
     "\n"
     "Default: loads kqtarvol.dll as a host does (by name, functions by ordinal), opens the\n"
-    "controller list and prints the item count, vendor, model, slot path, the U32 attributes 0,\n"
-    "0x10000 and 0x10001, and the IDSEL map, then closes the list.\n"
+    "controller list and prints what openList returned (code and name), the item count, vendor,\n"
+    "model, slot path, the U32 attributes 0, 0x10000 and 0x10001, and the IDSEL map, then closes\n"
+    "the list.\n"
     "\n"
     "--explain     runs the library's discovery step by step with its own components and shows\n"
     "              what each step saw: which kqtarvol.dll a host loads here (path, file version,\n"
@@ -32,12 +36,13 @@ const char kUsageHead[] =
     "              registry value \"Path\" (key, view, type and what is wrong with it), the install\n"
     "              path and controllers directory, every description file with its load status or\n"
     "              its keys, the descriptions in the order discovery tries them and which one\n"
-    "              matched by which key, or why none did, and the PCI bridge driver. Strings are\n"
-    "              shown byte for byte: control bytes, '\\' and bytes that are no UTF-8 escaped\n"
-    "              (\\xNN, \\\\), in quotes when white space begins or ends them; in JSON a text\n"
-    "              that is no UTF-8 has its escaped bytes beside it as \"<key>Bytes\". Reads the\n"
+    "              matched by which key, or for each why it did not, and the PCI bridge driver.\n"
+    "              Strings are shown byte for byte: control bytes, '\\' and bytes that are no UTF-8\n"
+    "              escaped (\\xNN, \\\\), in quotes when white space begins or ends them; in JSON a\n"
+    "              text that is no UTF-8 has its escaped bytes beside it as \"<key>Bytes\". Reads the\n"
     "              same registry values, files and firmware table as the DLL, whose functions it\n"
-    "              does not call.\n"
+    "              does not call. The text form says what failed in words; --json adds every detail\n"
+    "              (sites, the JSON details of errors).\n"
     "--smbios FILE takes the SMBIOS table from FILE instead of this machine. The form is recognised\n"
     "              by its contents: the block --dump-smbios writes (the firmware table call's, 8-byte\n"
     "              header, then the table), a dmidecode --dump-bin file, a Linux machine's\n"
@@ -45,17 +50,28 @@ const char kUsageHead[] =
     "              alone (which has no SMBIOS version). The SMBIOS step is then shown even where the\n"
     "              driver step decided, marked as not reached by the library; the exit code follows\n"
     "              the library's own outcome.\n"
-    "--dump-smbios FILE writes this machine's SMBIOS table, as the firmware table call returns it,\n"
-    "              to FILE, for sending to support; --smbios FILE replays it elsewhere.\n"
-    "--check [DIR] lints description files: every problem of every file as\n"
-    "              FILE:LINE: error|warning: message (missing keys, values not allowed, slot\n"
-    "              paths that do not parse or read back differently, unknown keys and sections,\n"
-    "              lines the INI reader skips, keys given twice, encodings, two files with one\n"
-    "              vendor and model, SMBIOS keys that match another description's product), then\n"
-    "              each file with its status, slot path and SMBIOS keys. DIR is checked as KIND;\n"
-    "              without DIR, every directory the registry names, each file as its own kind.\n"
+    "--dump-smbios FILE writes this machine's SMBIOS table to FILE, for sending to support; --smbios\n"
+    "              FILE replays it elsewhere. The table holds the machine's serial numbers and\n"
+    "              UUIDs. --dump-smbios-format=block (the default) writes it as the firmware table\n"
+    "              call returns it; =dmidecode as dmidecode --dump-bin does, which\n"
+    "              dmidecode --from-dump FILE reads.\n"
+    "--check [PATH...] lints description files: every problem of every file as\n"
+    "              FILE:LINE: error|warning: message [check] (missing keys, values not allowed,\n"
+    "              slot paths that do not parse or read back differently, unknown keys and\n"
+    "              sections, lines the INI reader skips, keys given twice, encodings, two files\n"
+    "              with one vendor and model, SMBIOS keys that match another description's\n"
+    "              product, files the database never reads because of their names), then each\n"
+    "              file with its status, slot path and SMBIOS keys. Each PATH is a directory or a\n"
+    "              description file. A file's kind comes from its directory's name (Controllers,\n"
+    "              PXIe System Modules, PXIe Chassis) or, elsewhere, from its sections ([Controller],\n"
+    "              [ModuleParams] with its ModuleStyle, [Chassis]); --kind forces one. Without a\n"
+    "              PATH, every directory the registry names, each file as its own kind.\n"
     "--strict      with --check: warnings fail too\n"
-    "--kind KIND   the kind of description for --check (default controller):\n";
+    "--ignore CHECK with --check: drops the check's diagnostics (repeatable; the checks below)\n"
+    "--format=msvc with --check: FILE(LINE): error KQnnnn: message [check], the form Visual Studio\n"
+    "              and MSBuild put in their error list (--format=gcc: the default form)\n"
+    "--quiet       with --check: prints the problems only\n"
+    "--kind KIND   with --check: the kind of every file given:\n";
 
 const char kUsageTail[] =
     "--version     prints the probe's version and that of the kqtarvol.dll a host loads here\n"
@@ -64,9 +80,11 @@ const char kUsageTail[] =
     "\n"
     "Exit codes: 0 a controller was found (--check: no errors), 1 none was found (--check: an\n"
     "error, a warning with --strict, or no file), 2 an error (its code and name are printed).\n"
-    "--version and --dump-smbios: 0 done, 2 an error.\n";
+    "--version and --dump-smbios: 0 done, 2 an error.\n"
+    "\n"
+    "The checks of --check (number for --format=msvc, name for --ignore):\n";
 
-std::string usageText() { return kUsageHead + kindHelpLines() + kUsageTail; }
+std::string usageText() { return kUsageHead + kindHelpLines() + kUsageTail + checkHelpLines(); }
 
 // One line with the hint, or in JSON the error alone.
 int usageError(const std::string& error, bool json) {
@@ -102,11 +120,11 @@ int probeMain(int argc, char** argv) {
     case tProbeMode::kVersion:
       return runVersionMode(options.m_Json);
     case tProbeMode::kDumpSmbios:
-      return runDumpSmbiosMode(options.m_Json, options.m_DumpFile);
+      return runDumpSmbiosMode(options.m_Json, options.m_DumpFile, options.m_DumpFormat);
     case tProbeMode::kExplain:
       return runExplainMode(options.m_Json, options.m_SmbiosFile);
     case tProbeMode::kCheck:
-      return runCheckMode(options.m_Json, options.m_Directory, options.m_Kind, options.m_Strict);
+      return runCheckMode(options);
     case tProbeMode::kHost:
       break;
   }

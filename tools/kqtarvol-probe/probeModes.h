@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "probeOptions.h"
+
 namespace nKqTalvoren_16_2 {
 namespace nKqProbe {
 
@@ -13,10 +15,10 @@ constexpr int kExitError = 2;
 
 int runHostMode(bool json);
 int runExplainMode(bool json, const std::string& smbiosFile);
-// An empty directory: the directories the registry names. strict: warnings fail too.
-int runCheckMode(bool json, const std::string& directory, const std::string& kindName, bool strict);
+// No paths: the directories the registry names.
+int runCheckMode(const tProbeOptions& options);
 int runVersionMode(bool json);
-int runDumpSmbiosMode(bool json, const std::string& path);
+int runDumpSmbiosMode(bool json, const std::string& path, tDumpFormat format);
 
 // The whole program: parses the options and runs one mode; returns the exit code.
 int probeMain(int argc, char** argv);

@@ -1,5 +1,6 @@
 #include "smbiosFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -156,7 +157,8 @@ bool fromEntryPoint(const tBytes& bytes, tSmbiosFile& file, std::string& error) 
   // gives the firmware's physical address. The whole rest of the file is the table.
   const size_t rest = size - entry.m_Length;
   if (rest == 0) {
-    error = what + " without its table: append the table (cat smbios_entry_point DMI > FILE)";
+    error = what + " without its table: append the table (cat smbios_entry_point DMI > FILE on Linux), or on "
+            "Windows write the whole table with kqtarvol-probe --dump-smbios FILE";
     return false;
   }
   if (rest == entry.m_TableLength || (entry.m_LengthIsMaximum && rest <= entry.m_TableLength)) {
@@ -291,6 +293,87 @@ const char* formText(tSmbiosForm form) {
     case tSmbiosForm::kBareTable: break;
   }
   return "bare table without entry point";
+}
+
+namespace {
+
+void putU16(tBytes& bytes, size_t at, uint32_t value) {
+  bytes[at] = uint8_t(value);
+  bytes[at + 1] = uint8_t(value >> 8);
+}
+void putU32(tBytes& bytes, size_t at, uint32_t value) {
+  putU16(bytes, at, value);
+  putU16(bytes, at + 2, value >> 16);
+}
+
+// The checksum byte at checksumAt that makes count bytes from from sum to zero.
+void setChecksum(tBytes& bytes, size_t from, size_t count, size_t checksumAt) {
+  bytes[checksumAt] = 0;
+  uint8_t sum = 0;
+  for (size_t i = from; i < from + count; ++i) sum = uint8_t(sum + bytes[i]);
+  bytes[checksumAt] = uint8_t(0x100 - sum);
+}
+
+// The number of structures up to the end-of-table one (included) and the largest of them,
+// strings included; a damaged tail ends the walk.
+void countStructures(const tBytes& table, uint32_t& count, uint32_t& largest) {
+  count = 0;
+  largest = 0;
+  size_t at = 0;
+  while (at + 4 <= table.size()) {
+    const size_t length = table[at + 1];
+    if (length < 4 || at + length > table.size()) break;
+    size_t end = at + length;
+    while (end + 1 < table.size() && (table[end] != 0 || table[end + 1] != 0)) ++end;
+    end = std::min(end + 2, table.size());
+    ++count;
+    largest = std::max<uint32_t>(largest, static_cast<uint32_t>(end - at));
+    if (table[at] == kEndOfTableType) break;
+    at = end;
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> dmidecodeDumpOf(const std::vector<uint8_t>& block) {
+  if (block.size() < kBlockHeaderBytes) return {};
+  const uint8_t major = block[1];
+  const uint8_t minor = block[2];
+  const uint8_t revision = block[3];
+  const tBytes table(block.begin() + kBlockHeaderBytes, block.end());
+  const uint32_t length = static_cast<uint32_t>(table.size());
+  constexpr size_t kTableAddress = 0x20;
+  tBytes dump(kTableAddress, 0);
+  if (major >= 3 || length > 0xFFFF) {
+    const char anchor[] = "_SM3_";
+    std::memcpy(dump.data(), anchor, 5);
+    dump[0x06] = 0x18;
+    dump[0x07] = major;
+    dump[0x08] = minor;
+    dump[0x09] = revision;
+    dump[0x0A] = 1;  // entry point revision: the 3.0 layout
+    putU32(dump, 0x0C, length);
+    putU32(dump, 0x10, kTableAddress);  // 64-bit address, upper half zero
+    setChecksum(dump, 0, 0x18, 0x05);
+  } else {
+    uint32_t count = 0;
+    uint32_t largest = 0;
+    countStructures(table, count, largest);
+    std::memcpy(dump.data(), "_SM_", 4);
+    dump[0x05] = 0x1F;
+    dump[0x06] = major;
+    dump[0x07] = minor;
+    putU16(dump, 0x08, largest);
+    std::memcpy(&dump[0x10], "_DMI_", 5);
+    putU16(dump, 0x16, length);
+    putU32(dump, 0x18, kTableAddress);
+    putU16(dump, 0x1C, count);
+    dump[0x1E] = uint8_t(std::min<uint32_t>(major, 15) << 4 | std::min<uint32_t>(minor, 15));
+    setChecksum(dump, 0x10, 0x0F, 0x15);
+    setChecksum(dump, 0, 0x1F, 0x04);
+  }
+  dump.insert(dump.end(), table.begin(), table.end());
+  return dump;
 }
 
 bool smbiosBlockFromBytes(const std::vector<uint8_t>& bytes, tSmbiosFile& file, std::string& error) {

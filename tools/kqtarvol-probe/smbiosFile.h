@@ -42,6 +42,13 @@ bool smbiosBlockFromBytes(const std::vector<uint8_t>& bytes, tSmbiosFile& file, 
 // Reads the file and recognises its form as smbiosBlockFromBytes does.
 bool readSmbiosFile(const std::string& path, tSmbiosFile& file, std::string& error);
 
+// The file dmidecode --dump-bin writes for the table of a firmware block (8-byte header, then the
+// table), which dmidecode --from-dump reads: an entry point whose table address is 0x20, zeros
+// up to there, then the table. SMBIOS 3 tables, and tables too long for the 32-bit form's 16-bit
+// length, get the 64-bit entry point (_SM3_), others the 32-bit one (_SM_) with the count and
+// largest size of their structures. Empty for a block shorter than its header.
+std::vector<uint8_t> dmidecodeDumpOf(const std::vector<uint8_t>& block);
+
 // Makes the process-wide SMBIOS provider read the file's block instead of the firmware.
 void useSmbiosFile(const tSmbiosFile& file);
 

@@ -25,20 +25,16 @@ tReport& codeObject(tReport& report, const std::string& key, int32_t code, const
 
 tReport& addCode(tReport& report, const std::string& key, int32_t code, const std::string& label,
                  const std::string& details) {
-  std::string summary = describeStatus(code);
-  if (!details.empty()) summary += ", details " + details;
-  tReport& object = codeObject(report, key, code, label, summary);
+  // The text form says what failed in words; the details, for developers, are in JSON only.
+  tReport& object = codeObject(report, key, code, label, describeStatus(code));
   if (!details.empty()) object.json("details", details);
   return report;
 }
 
 tReport& addStatus(tReport& report, const std::string& key, const tStatus& status, const std::string& label) {
   const bool hasSite = status.getFile()[0] != '\0';
+  // The site (a source file of the library) means nothing to a user: JSON only.
   std::string summary = describeStatus(status.getCode());
-  if (hasSite) {
-    summary += ", site " + std::string(status.getComponent()) + " " + status.getFile() + " line " +
-               std::to_string(status.getLine());
-  }
   // A file refused for its size says how large it is.
   uint64_t size = 0;
   uint64_t limit = 0;
@@ -61,8 +57,7 @@ tReport& addStatus(tReport& report, const std::string& key, const tStatus& statu
 
 tReport& addDriverCode(tReport& report, const std::string& key, int32_t code, const std::string& driver,
                        const std::string& reason, const std::string& label, const std::string& details) {
-  std::string summary = std::to_string(code) + ", result of " + driver + ": " + reason;
-  if (!details.empty()) summary += ", details " + details;
+  const std::string summary = std::to_string(code) + ", result of " + driver + ": " + reason;
   tReport& object = report.object(key, label, summary);
   object.number("code", code).null("name", "none").text("meaning", reason).text("source", driver);
   if (!details.empty()) object.json("details", details);
@@ -73,9 +68,13 @@ std::string driverOf(int32_t code, const std::string& fallbackDriver) {
   return code < 0 && findStatusName(code) == nullptr ? fallbackDriver : "";
 }
 
-tReport& addStatus(tReport& report, const std::string& key, const tJsonStatus& status, const std::string& label) {
+tReport& addStatus(tReport& report, const std::string& key, const tJsonStatus& status, const std::string& label,
+                   const std::string& summary) {
   const char* details = status.getDetails();
-  return addCode(report, key, status.getCode(), label, details ? details : "");
+  if (summary.empty()) return addCode(report, key, status.getCode(), label, details ? details : "");
+  tReport& object = codeObject(report, key, status.getCode(), label, summary);
+  if (details) object.json("details", details);
+  return report;
 }
 
 }  // namespace nKqProbe

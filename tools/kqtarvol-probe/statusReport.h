@@ -12,14 +12,17 @@ namespace nKqTalvoren_16_2 {
 namespace nKqProbe {
 
 // A code: {"code", "name", "meaning", "source"}, with JSON details when given; the text form
-// "-52002 KQTARVOL_ERR_FEATURE_UNSUPPORTED (not supported)". The source is the library whose
-// code it is: kqtarvol.dll's own.
+// "-52002 KQTARVOL_ERR_FEATURE_UNSUPPORTED (not supported)", without the details (and without
+// the sites of statuses), which are for developers. The source is the library whose code it is:
+// kqtarvol.dll's own.
 tReport& addCode(tReport& report, const std::string& key, int32_t code, const std::string& label = "",
                  const std::string& details = "");
 // A status record: code, name, meaning and its site (component, file, line) when it has one.
 tReport& addStatus(tReport& report, const std::string& key, const tStatus& status, const std::string& label = "");
-// A detail status (what an exception carries): code, name, meaning and the JSON details.
-tReport& addStatus(tReport& report, const std::string& key, const tJsonStatus& status, const std::string& label = "");
+// A detail status (what an exception carries): code, name, meaning and the JSON details. With a
+// summary, the text form says that instead of the code (which JSON keeps).
+tReport& addStatus(tReport& report, const std::string& key, const tJsonStatus& status, const std::string& label = "",
+                   const std::string& summary = "");
 
 // A code that a driver library returned and the library passes on unchanged: no name of ours
 // ("name": null), "source" the driver and "meaning" what the driver refused, in plain words; the
