@@ -20,6 +20,10 @@ using tModuleHandle = void*;
 // Loads the library named by the NUL-terminated UTF-16 path. Returns null on failure with the
 // error in win32Error.
 tModuleHandle LoadLibraryFromSafeDirectories(const char16_t* path, uint32_t& win32Error);
+#if defined(_WIN32)
+// Loads a library of the system (a bare name) from System32 only.
+tModuleHandle LoadSystemLibrary(const char16_t* name, uint32_t& win32Error);
+#endif
 // The exported function's address, or null with the error in win32Error. A null module is an
 // invalid handle: it never stands for the program itself or the global scope.
 void* GetLibrarySymbol(tModuleHandle module, const char* name, uint32_t& win32Error);

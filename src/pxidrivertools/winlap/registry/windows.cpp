@@ -27,8 +27,9 @@ tFunction registryFunction(HMODULE module, const char* name) {
 }
 
 uint32_t openKey(const char* keyPath, tRegistryHandle* key) {
-  tScopedModule library(LoadLibraryExW(kRegistryLibrary, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-  if (!library.isValid()) return uint32_t(GetLastError());
+  uint32_t loadError = 0;
+  tScopedModule library(LoadSystemLibrary(reinterpret_cast<const char16_t*>(kRegistryLibrary), loadError));
+  if (!library.isValid()) return loadError;
   auto open = registryFunction<tRegOpenKeyExA>(static_cast<HMODULE>(library.get()), "RegOpenKeyExA");
   if (open == nullptr) return uint32_t(GetLastError());  // read before the library is released
   HKEY opened = nullptr;
