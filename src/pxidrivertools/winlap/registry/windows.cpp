@@ -42,7 +42,8 @@ uint32_t openKey(const char* keyPath, tRegistryHandle* key) {
 
 uint32_t queryValue(tRegistryHandle key, const char* valueName, uint32_t* type, unsigned char* data, uint32_t* size) {
   auto query = registryFunction<tRegQueryValueExA>(GetModuleHandleW(kRegistryLibrary), "RegQueryValueExA");
-  if (query == nullptr) return kWin32InvalidFunction;
+  // Not "invalid function", which would read as "not supported here" and so as no controller.
+  if (query == nullptr) return kWin32ProcedureNotFound;
   DWORD valueType = 0;
   DWORD valueSize = *size;
   const LONG result = query(static_cast<HKEY>(key), valueName, nullptr, &valueType, data, &valueSize);
@@ -54,9 +55,10 @@ uint32_t queryValue(tRegistryHandle key, const char* valueName, uint32_t* type, 
 uint32_t closeKey(tRegistryHandle key) {
   HMODULE module = GetModuleHandleW(kRegistryLibrary);
   auto close = registryFunction<tRegCloseKey>(module, "RegCloseKey");
-  if (close == nullptr) return kWin32InvalidFunction;
-  const LONG result = close(static_cast<HKEY>(key));
-  FreeLibraryModule(module);  // the reference openKey took for this key; keeps the last error
+  const LONG result = close ? close(static_cast<HKEY>(key)) : LONG(kWin32ProcedureNotFound);
+  // The reference openKey took for this key, released whatever became of the key; keeps the
+  // last error.
+  FreeLibraryModule(module);
   return uint32_t(result);
 }
 
