@@ -49,6 +49,23 @@ struct tFaults {
 };
 tFaults gFaults;
 
+// A file that cannot be had, whatever the counting says: its opens fail (locked) or, opened,
+// its reads fail (a bad sector).
+enum class tFileFault { kNone, kLocked, kUnreadable };
+struct tBadFile {
+  tFileFault m_Fault = tFileFault::kNone;
+  std::wstring m_Name;  // the end of its path
+  std::set<FILE*> m_Streams;
+};
+tBadFile gBadFile;
+
+bool isBadFile(const wchar_t* path) {
+  const std::wstring text = path ? path : L"";
+  const std::wstring& name = gBadFile.m_Name;
+  return gBadFile.m_Fault != tFileFault::kNone && text.size() >= name.size() &&
+         text.compare(text.size() - name.size(), name.size(), name) == 0;
+}
+
 void reportEnd(const char* how, const void* caller);
 
 bool isHeapCall(const char* call) {
@@ -198,16 +215,17 @@ FARPROC WINAPI fakeGetProcAddress(HMODULE module, LPCSTR name) {
   return address;
 }
 FILE* __cdecl fakeWfopen(const wchar_t* path, const wchar_t* mode) {
-  if (fails("_wfopen")) {
+  if (fails("_wfopen") || (isBadFile(path) && gBadFile.m_Fault == tFileFault::kLocked)) {
     errno = EACCES;
     return nullptr;
   }
   FILE* stream = gReal.wfopen(path, mode);
   if (stream != nullptr) gFaults.m_Streams.insert(stream);
+  if (stream != nullptr && isBadFile(path)) gBadFile.m_Streams.insert(stream);
   return stream;
 }
 size_t __cdecl fakeFread(void* buffer, size_t size, size_t count, FILE* stream) {
-  if (fails("fread")) {
+  if (fails("fread") || gBadFile.m_Streams.count(stream) != 0) {
     stream->_flag |= _IOERR;  // what a failed read of the system leaves on the stream
     errno = EIO;
     return 0;
@@ -216,6 +234,7 @@ size_t __cdecl fakeFread(void* buffer, size_t size, size_t count, FILE* stream) 
 }
 int __cdecl fakeFclose(FILE* stream) {
   gFaults.m_Streams.erase(stream);
+  gBadFile.m_Streams.erase(stream);
   return gReal.fclose(stream);
 }
 void* __cdecl fakeMalloc(size_t size) {
@@ -679,6 +698,54 @@ TEST(DllImportFaults, EveryCallOfAFirstOpenFailsInTurn) {
       for (const auto& outcome : call.second) std::printf(" %zu %s;", outcome.second, outcome.first.c_str());
       std::printf("\n");
     }
+  }
+}
+
+// Through the shipped DLL: a description that cannot be had hides no other, and is no answer of
+// "none" (a locked or unreadable matching file fails the open with -313316); the next open,
+// once the file reads, finds the controller.
+TEST(DllImportFaults, AnUnreadableDescriptionHidesNoOtherAndIsNoAnswerOfNone) {
+  tInstall install;
+  ASSERT_TRUE(install.ready());
+  const std::string matching =
+      "[Controller]\r\nType = Embedded\r\nVendor = Brannoc\r\nModel = KQ-8840\r\n"
+      "SMBIOSProduct = model 7301\r\n[Embedded]\r\nPCISlotPath = MR00:1C,00\r\n";
+  const std::string other =
+      "[Controller]\r\nType = Embedded\r\nVendor = Brannoc\r\nModel = KQ-8830\r\n"
+      "SMBIOSProduct = Model 6301\r\n[Embedded]\r\nPCISlotPath = MR00:1D,00\r\n";
+  install.write("bad.ini", matching);
+  install.write("good.ini", other);
+  static const struct {
+    const char* name;
+    tFileFault fault;
+    bool matchingIsBad;
+    const char* outcome;
+  } cases[] = {
+      {"locked, the matching file reads", tFileFault::kLocked, false, "found the controller"},
+      {"unreadable, the matching file reads", tFileFault::kUnreadable, false, "found the controller"},
+      {"the matching file locked", tFileFault::kLocked, true, "code -313316"},
+      {"the matching file unreadable", tFileFault::kUnreadable, true, "code -313316"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    install.write("bad.ini", c.matchingIsBad ? matching : other);
+    install.write("good.ini", c.matchingIsBad ? other : matching);
+    tProduct product;
+    ASSERT_TRUE(product.ready());
+    ASSERT_EQ(product.missing(), "");
+    resetWatch();
+    kqdouble_reset();
+    kqdouble_forceResult("KQCNTDRV_openController", 0, -26950);  // no session: SMBIOS decides
+    gBadFile.m_Fault = c.fault;
+    gBadFile.m_Name = L"\\bad.ini";
+    std::string problem;
+    const std::string outcome = product.openAndClose(problem);
+    gBadFile.m_Fault = tFileFault::kNone;
+    EXPECT_EQ(outcome, c.outcome) << problem;
+    EXPECT_EQ(leftOpen(), "");
+    problem.clear();
+    EXPECT_EQ(product.openAndClose(problem), "found the controller") << "the file reads again";
+    EXPECT_EQ(problem, "");
   }
 }
 
