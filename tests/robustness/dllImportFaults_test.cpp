@@ -639,13 +639,15 @@ TEST(DllImportFaults, DISABLED_OneRun) {
   writeResult(runHere(k, persist != 0));
 }
 
-// A known fault of the statically linked runtime, not of the library's code: the first C++
-// exception a loaded DLL raises sets up the threads runtime's once-objects, mutexes and the
-// unwinder's tables, and some of those allocations are not checked (a null pointer is written
-// to), end in abort, or, failing for good, recurse through the unwinder's mutex until the stack
-// is gone. Runs whose heap allocation fails there are printed with the place and tell nothing of
-// the library's own handling; every other outcome is checked.
-bool isRuntimeFirstThrowFault(const tRun& run) {
+// A known fault of the statically linked runtime, not of the library's code: raising a C++
+// exception while the heap refuses fails inside it. The first exception a loaded DLL raises
+// sets up the threads runtime's once-objects (whose calloc result is written through unchecked)
+// and the unwinder's state (which aborts); and when the exception's own allocation fails, the
+// emergency pool locks a mutex that the threads runtime initialises lazily with calloc, whose
+// failure is thrown as a lock error, whose allocation goes to the pool again, until the stack
+// is gone. Runs whose heap allocation fails and that end so are printed with the place and tell
+// nothing of the library's own handling; every other outcome is checked.
+bool isRuntimeHeapFault(const tRun& run) {
   const bool heap = isHeapCall(run.m_Call.c_str());
   const bool ended = run.m_Outcome == "crashed" || run.m_Outcome == "ended by abort" ||
                      run.m_Outcome == "ended by runaway calls";
@@ -682,7 +684,7 @@ TEST(DllImportFaults, EveryCallOfAFirstOpenFailsInTurn) {
     for (; k < clean.m_Calls + 1; ++k) {
       const tRun run = runInChild(k, persist, result);
       if (!run.m_Reached) break;
-      if (isRuntimeFirstThrowFault(run)) {
+      if (isRuntimeHeapFault(run)) {
         std::printf("  call %zu, %s: %s (the threads and unwinding runtime: %s)\n", k, run.m_Call.c_str(),
                     run.m_Outcome.c_str(), run.m_Problem.c_str());
       } else {
