@@ -344,18 +344,11 @@ const char* const kExpectedCalls[] = {
     "GetSystemFirmwareTable", "_wfopen", "fread", "GetFileSizeEx", "GetFileTime", "malloc",
 };
 
-std::string programDirectory() {
-  char path[MAX_PATH * 4];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  const std::string text(path, length);
-  return text.substr(0, text.find_last_of('\\'));
-}
-
 // kqtarvol.dll of the build with the table's imports wrapped, for one run.
 class tProduct {
  public:
   tProduct() {
-    m_Module = LoadLibraryExA((programDirectory() + "\\kqtarvol.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    m_Module = nTestSupport::loadBesideProgram("kqtarvol.dll");
     if (m_Module == nullptr) return;
     for (const tImport& import : imports()) {
       void* original = nTestSupport::patchImport(m_Module, import.m_Library, import.m_Function, import.m_Replacement);

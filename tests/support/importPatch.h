@@ -1,5 +1,6 @@
-// Replacing a loaded module's import of one function: the entry of its import address table is
-// pointed at a replacement, so the module's own calls of that function go there. Windows only.
+// What hosts of the built DLL share: loading a library that lies beside the test program, and
+// replacing a loaded module's import of one function (the entry of its import address table is
+// pointed at a replacement, so the module's own calls of that function go there). Windows only.
 #pragma once
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -8,9 +9,23 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace nKqTalvoren_16_2 {
 namespace nTestSupport {
+
+// The test program's directory, without a trailing backslash.
+inline std::string programDirectory() {
+  char path[MAX_PATH * 4];
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  const std::string text(path, length);
+  return text.substr(0, text.find_last_of('\\'));
+}
+
+// The library of that name beside the test program (the build's output directory), by full path.
+inline HMODULE loadBesideProgram(const char* name) {
+  return LoadLibraryExA((programDirectory() + "\\" + name).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
 
 // Points the module's import of library's function (library compared ignoring case) at
 // replacement and returns what the entry held before; null when the module does not import it.
