@@ -73,7 +73,7 @@ bool isHeapCall(const char* call) {
 }
 
 // Whether this call is to fail; every call of the wrappers while armed is counted. A failure
-// that persists is one of that function (of the heap, for its three): a locked file, a disk
+// that persists is one of that call (of the heap, for its three): a locked file, a disk
 // that stays unreadable, memory that stays exhausted. An open that makes far more calls than
 // a clean one is stopped before it exhausts the stack.
 __attribute__((noinline)) bool fails(const char* call) {
@@ -196,9 +196,15 @@ LONG WINAPI fakeRegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWOR
   return gReal.regQueryValueExA(key, name, reserved, type, data, size);
 }
 // The registry's functions come from here: they are handed out wrapped.
+// "GetProcAddress(name)": a text that lives as long as the process, as call names must.
+const char* procAddressCall(LPCSTR name, bool byName) {
+  static std::set<std::string> labels;
+  return labels.insert(std::string("GetProcAddress(") + (byName ? name : "#") + ")").first->c_str();
+}
+
 FARPROC WINAPI fakeGetProcAddress(HMODULE module, LPCSTR name) {
   const bool byName = HIWORD(reinterpret_cast<uintptr_t>(name)) != 0;
-  if (fails("GetProcAddress")) {
+  if (fails(procAddressCall(name, byName))) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
@@ -340,7 +346,7 @@ const std::vector<tImport>& imports() {
 // The calls that a first open must make, each at least once: a wrapper that is never reached
 // tests nothing. The registry's two come through GetProcAddress.
 const char* const kExpectedCalls[] = {
-    "FindFirstFileW", "FindNextFileW", "LoadLibraryExW", "GetProcAddress", "RegOpenKeyExA",  "RegQueryValueExA",
+    "FindFirstFileW", "FindNextFileW", "LoadLibraryExW", "GetProcAddress(", "RegOpenKeyExA", "RegQueryValueExA",
     "GetSystemFirmwareTable", "_wfopen", "fread", "GetFileSizeEx", "GetFileTime", "malloc",
 };
 
@@ -668,7 +674,11 @@ TEST(DllImportFaults, EveryCallOfAFirstOpenFailsInTurn) {
   std::printf("an open without faults makes %zu counted calls:", clean.m_Calls);
   for (const auto& count : counts) std::printf(" %s %zu;", count.first.c_str(), count.second);
   std::printf("\n");
-  for (const char* call : kExpectedCalls) EXPECT_GT(counts[call], 0u) << call << " is never called by a first open";
+  for (const char* call : kExpectedCalls) {
+    size_t made = 0;
+    for (const auto& count : counts) made += count.first.rfind(call, 0) == 0 ? count.second : 0;
+    EXPECT_GT(made, 0u) << call << " is never called by a first open";
+  }
 
   for (const bool persist : {false, true}) {
     std::printf("%s:\n", persist ? "each call failing from then on" : "each call failing once");
