@@ -2,9 +2,10 @@
 // release, and the system's message for a load error. Errors are Windows error numbers.
 //
 // Libraries are searched only in the safe default directories: the directory of the host's
-// program, the system directory and directories the host added. Never the current directory or
-// PATH, where anyone could leave a library of the same name. The loaded library's own
-// dependencies resolve as the system's standard order resolves them.
+// program, the system directory and (where the loader has the safe search flags) directories
+// the host added. Never the current directory or PATH, where anyone could leave a library of
+// the same name. A library loaded by its full path (a loader without the flags, or one whose
+// imports the flags cannot resolve) has its own imports resolved from its directory first.
 #pragma once
 #include <cstdint>
 #include <string>
