@@ -343,6 +343,17 @@ TEST_F(tManagerTest, AnInvalidFileIsNoUnreadFile) {
   EXPECT_EQ(unread.getCode(), 0);
 }
 
+// A description that cannot be opened (locked, say) does not keep the list of the others from
+// succeeding.
+TEST_F(tManagerTest, AnUnopenableFileIsSkipped) {
+  writeController("valid.ini", controllerFile("V", "valid"));
+  writeController("other.ini", controllerFile("V", "other"));
+  tOtherFileFault fault(tOtherFault::kCannotOpen, fs::path());
+  tStatus status;
+  EXPECT_EQ(list(status), (tNames{{"V", "valid"}}));
+  EXPECT_EQ(status.getCode(), 0);
+}
+
 TEST_F(tManagerTest, UnchangedDirectoryReopensNoFile) {
   writeController("a.ini", controllerFile("V", "A"));
   writeController("b.ini", controllerFile("V", "B"));
