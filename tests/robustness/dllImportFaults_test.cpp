@@ -46,6 +46,7 @@ struct tFaults {
   std::set<void*> m_Searches;
   std::set<void*> m_Streams;
   std::multiset<void*> m_Modules;
+  std::set<void*> m_Keys;
 };
 tFaults gFaults;
 
@@ -121,6 +122,7 @@ struct tOriginals {
   void(__cdecl* abort)();
   LONG(WINAPI* regOpenKeyExA)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY);
   LONG(WINAPI* regQueryValueExA)(HKEY, LPCSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+  LONG(WINAPI* regCloseKey)(HKEY);
 };
 tOriginals gReal;
 
@@ -189,7 +191,13 @@ BOOL WINAPI fakeFreeLibrary(HMODULE module) {
 UINT WINAPI fakeGetSystemFirmwareTable(DWORD provider, DWORD id, PVOID buffer, DWORD size);
 LONG WINAPI fakeRegOpenKeyExA(HKEY key, LPCSTR path, DWORD options, REGSAM access, PHKEY opened) {
   if (fails("RegOpenKeyExA")) return ERROR_ACCESS_DENIED;
-  return gReal.regOpenKeyExA(key, path, options, access, opened);
+  const LONG result = gReal.regOpenKeyExA(key, path, options, access, opened);
+  if (result == ERROR_SUCCESS) gFaults.m_Keys.insert(*opened);
+  return result;
+}
+LONG WINAPI fakeRegCloseKey(HKEY key) {
+  gFaults.m_Keys.erase(key);
+  return gReal.regCloseKey(key);
 }
 LONG WINAPI fakeRegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
   if (fails("RegQueryValueExA")) return ERROR_ACCESS_DENIED;
@@ -213,6 +221,10 @@ FARPROC WINAPI fakeGetProcAddress(HMODULE module, LPCSTR name) {
   if (std::strcmp(name, "RegOpenKeyExA") == 0) {
     gReal.regOpenKeyExA = reinterpret_cast<decltype(gReal.regOpenKeyExA)>(reinterpret_cast<void*>(address));
     return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&fakeRegOpenKeyExA));
+  }
+  if (std::strcmp(name, "RegCloseKey") == 0) {
+    gReal.regCloseKey = reinterpret_cast<decltype(gReal.regCloseKey)>(reinterpret_cast<void*>(address));
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&fakeRegCloseKey));
   }
   if (std::strcmp(name, "RegQueryValueExA") == 0) {
     gReal.regQueryValueExA = reinterpret_cast<decltype(gReal.regQueryValueExA)>(reinterpret_cast<void*>(address));
@@ -477,6 +489,7 @@ std::string leftOpen() {
   if (!gFaults.m_Searches.empty()) open += std::to_string(gFaults.m_Searches.size()) + " searches ";
   if (!gFaults.m_Streams.empty()) open += std::to_string(gFaults.m_Streams.size()) + " streams ";
   if (!gFaults.m_Modules.empty()) open += std::to_string(gFaults.m_Modules.size()) + " modules ";
+  if (!gFaults.m_Keys.empty()) open += std::to_string(gFaults.m_Keys.size()) + " registry keys ";
   return open;
 }
 
@@ -485,6 +498,7 @@ void resetWatch() {
   gFaults.m_Searches.clear();
   gFaults.m_Streams.clear();
   gFaults.m_Modules.clear();
+  gFaults.m_Keys.clear();
 }
 
 struct tRun {
@@ -548,7 +562,7 @@ tRun runHere(size_t k, bool persist, std::map<std::string, size_t>* counts = nul
   resetWatch();
   kqdouble_reset();
   kqdouble_forceResult("KQCNTDRV_openController", 0, -26950);  // no session: SMBIOS decides
-  gFaults = tFaults{true, persist, k, 0, nullptr, counts, {}, {}, {}, {}};
+  gFaults = tFaults{true, persist, k, 0, nullptr, counts, {}, {}, {}, {}, {}};
   run.m_Outcome = product.openAndClose(run.m_Problem);
   gFaults.m_Armed = false;
   run.m_Calls = gFaults.m_Calls;
