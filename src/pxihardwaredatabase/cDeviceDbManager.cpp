@@ -141,8 +141,28 @@ void cDeviceDbManager::FindController(const char* vendor, const char* model, boo
       *description = found->second.get();
       return;
     }
+    // The controller may be in a file that could not be read: that is the answer then.
+    const auto unread = m_UnreadFiles.find(tDeviceKind(bit));
+    if (unread != m_UnreadFiles.end()) {
+      status.merge(unread->second.m_Failure);
+      return;
+    }
   }
   status.set(kStatusControllerNotFound, kSiteFile, kFindNotFoundLine);
+}
+
+void cDeviceDbManager::GetUnreadDescriptionFailure(tJsonStatus& status) {
+  if (status.isError() || !m_Mutex || !m_Mutex->isInitialized()) return;
+  nKQVESK000::tFastMutexLock lock(*m_Mutex);
+  for (int32_t bit = kHighestKindBit; bit != 0; bit >>= 1) {
+    if ((kLookupKinds & bit) == 0) continue;
+    const auto unread = m_UnreadFiles.find(tDeviceKind(bit));
+    if (unread == m_UnreadFiles.end()) continue;
+    if (status.mergeRecord(unread->second.m_Failure)) {
+      addStringEntry(findInsertionPoint(status.details()), "path", unread->second.m_Path.c_str(), status.growStep());
+    }
+    return;
+  }
 }
 
 const cDeviceDbManager::tDescriptionMap* cDeviceDbManager::LoadForLookup(tDeviceKind kind, uint32_t missingLine,
@@ -169,17 +189,26 @@ void cDeviceDbManager::LoadDescriptions(tDeviceKind kind, tStatus& status) {
   if (status.isError()) return;
 
   const auto loaded = m_Descriptions.find(kind);
-  if (loaded != m_Descriptions.end() && !changed) return;
+  const bool retryUnread = m_UnreadFiles.count(kind) != 0;
+  if (loaded != m_Descriptions.end() && !changed && !retryUnread) return;
   const tDescriptionMap* known = loaded == m_Descriptions.end() ? nullptr : &loaded->second;
 
   // The scan collects apart; nothing of the manager changes until it has succeeded.
   tDescriptionMap added;
-  ScanDirectory(kind, directory, known, added, status);
+  tUnreadRecord unread;
+  ScanDirectory(kind, directory, known, added, unread, status);
   if (status.isError()) return;
 
   // Whatever needs memory happens before the commit, which then cannot fail half-way.
   std::map<tDeviceKind, tDescriptionMap> newKind;
   std::map<tDeviceKind, uint64_t> newTime;
+  std::map<tDeviceKind, tUnreadFile> newUnread;
+  try {
+    if (unread) newUnread.emplace(kind, std::move(*unread));
+  } catch (const std::exception&) {
+    status.set(kqveskerr_memoryFull, kSiteFile, kInsertMemoryLine);
+    return;
+  }
   try {
     if (!known) newKind.emplace(kind, tDescriptionMap());
   } catch (const std::exception&) {
@@ -200,10 +229,12 @@ void cDeviceDbManager::LoadDescriptions(tDeviceKind kind, tStatus& status) {
   } else if (seen) {
     m_DirectoryTimes.find(kind)->second = *seen;
   }
+  m_UnreadFiles.erase(kind);
+  if (!newUnread.empty()) m_UnreadFiles.insert(newUnread.extract(kind));
 }
 
 void cDeviceDbManager::ScanDirectory(tDeviceKind kind, const std::string& directory, const tDescriptionMap* known,
-                                     tDescriptionMap& added, tStatus& status) {
+                                     tDescriptionMap& added, tUnreadRecord& unread, tStatus& status) {
   std::string pattern;
   std::vector<std::string> paths;
   try {
@@ -219,17 +250,27 @@ void cDeviceDbManager::ScanDirectory(tDeviceKind kind, const std::string& direct
     if (status.isError()) return;
     if (!IsDescriptionFileName(path)) continue;
 
-    // A file that is not a valid description of the kind, or that cannot be opened, is skipped
-    // without trace. Running out of memory or a read that fails part way says nothing about the
-    // file, though: skipping it would turn a failure into "no such controller", so the scan
-    // fails and the next lookup tries again.
+    // A file that is not a valid description of the kind is skipped without trace. Running out
+    // of memory says nothing about the file, though, so the scan fails and the next lookup tries
+    // again. A file whose bytes could not be had (locked, access denied, an I/O error) says
+    // nothing either, but need not hide the others: it is skipped and remembered, so that a
+    // lookup finding nothing reports it instead of "no such controller".
     std::shared_ptr<iPxiDeviceIni> description;
     tStatus fileStatus;
     CreateDescription(kind, path.c_str(), description, fileStatus);
-    if (fileStatus.getCode() == kqveskerr_memoryFull || fileStatus.getCode() == kStatusObjectNotCreated ||
-        nKqPxiDriverTools_1_0::IsUnreadFileFailure(fileStatus)) {
+    if (fileStatus.getCode() == kqveskerr_memoryFull || fileStatus.getCode() == kStatusObjectNotCreated) {
       status.merge(fileStatus);
       return;
+    }
+    if (nKqPxiDriverTools_1_0::IsUnavailableFileFailure(fileStatus)) {
+      if (unread) continue;
+      try {
+        unread = tUnreadFile{fileStatus, path};
+      } catch (const std::exception&) {
+        status.set(kqveskerr_memoryFull, kSiteFile, kInsertMemoryLine);
+        return;
+      }
+      continue;
     }
     if (fileStatus.isError()) continue;
     status.merge(fileStatus);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "err/tJsonStatus.h"
 #include "err/tStatus.h"
 #include "pxihardwaredatabase/tDescriptionKey.h"
 #include "pxihardwaredatabase/tDeviceKind.h"
@@ -51,6 +52,11 @@ class cDeviceDbManager {
   // instead of before each of its lookups. A kind that is not loaded is loaded as usual.
   void FindListedEmbeddedController(const char* vendor, const char* model,
                                     nKqPxiDriverTools_1_0::cIniFile** description, tStatus& status);
+  // When the last scan of a kind the lookups consult skipped a file whose bytes could not be
+  // had (it did not open, or its read failed), sets that file's failure with its "path" in the
+  // details; otherwise nothing. A lookup that found no controller asks this before it answers
+  // "none": the missing controller may be in that file. The next lookup reads such files again.
+  void GetUnreadDescriptionFailure(tJsonStatus& status);
 
  protected:
   // A kind's directory time, when it could be read.
@@ -80,13 +86,24 @@ class cDeviceDbManager {
   // Loads a kind the lookups consult and returns its map; null with a status on failure
   // (missingLine names the lookup when the kind is still not loaded afterwards).
   const tDescriptionMap* LoadForLookup(tDeviceKind kind, uint32_t missingLine, tStatus& status);
-  // Scans the kind's directory into added, leaving out keys that known already has.
+  // A file of a scan whose bytes could not be had: its failure and its path.
+  struct tUnreadFile {
+    tStatus m_Failure;
+    std::string m_Path;
+  };
+  using tUnreadRecord = std::optional<tUnreadFile>;
+
+  // Scans the kind's directory into added, leaving out keys that known already has. A file
+  // whose bytes could not be had is skipped; the first such one is kept in unread.
   void ScanDirectory(tDeviceKind kind, const std::string& directory, const tDescriptionMap* known,
-                     tDescriptionMap& added, tStatus& status);
+                     tDescriptionMap& added, tUnreadRecord& unread, tStatus& status);
 
   std::map<tDeviceKind, tDescriptionMap> m_Descriptions;
   std::shared_ptr<nKQVESK000::tFastMutex> m_Mutex;
   std::map<tDeviceKind, uint64_t> m_DirectoryTimes;
+  // Kinds whose last scan skipped a file that could not be read: scanned again at the next
+  // lookup whatever the directory's time says.
+  std::map<tDeviceKind, tUnreadFile> m_UnreadFiles;
 };
 
 // True when the last part of a listed path ends in ".ini" in any letter case. The file search

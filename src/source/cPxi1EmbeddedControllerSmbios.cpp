@@ -122,6 +122,10 @@ bool findControllerDescription(cDeviceDbManager* manager, cPxi1EmbeddedControlle
       return true;
     }
   }
+  // No description matched, but one that could not be read might have: that is no "none".
+  tJsonStatus unreadStatus;
+  manager->GetUnreadDescriptionFailure(unreadStatus);
+  raiseIfError(unreadStatus);
   return false;
 }
 

@@ -16,6 +16,7 @@
 
 #include "kqDoubleState.h"
 #include "kqtarvol.h"
+#include "support/importPatch.h"
 #include "support/smbiosTableBuilder.h"
 
 namespace {
@@ -47,49 +48,18 @@ UINT WINAPI fakeGetSystemFirmwareTable(DWORD provider, DWORD id, PVOID buffer, D
   return needed;
 }
 
-// Points the module's import address table entry of kernel32's function at replacement.
-bool patchImport(HMODULE module, const char* function, const void* replacement) {
-  auto* base = reinterpret_cast<uint8_t*>(module);
-  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (directory.VirtualAddress == 0) return false;
-  bool patched = false;
-  for (auto* import = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress); import->Name;
-       ++import) {
-    if (lstrcmpiA(reinterpret_cast<const char*>(base + import->Name), "kernel32.dll") != 0) continue;
-    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->OriginalFirstThunk);
-    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->FirstThunk);
-    for (; names->u1.AddressOfData; ++names, ++slots) {
-      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-      auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
-      DWORD old = 0;
-      if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old)) return false;
-      slots->u1.Function = reinterpret_cast<uintptr_t>(replacement);
-      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
-      patched = true;
-    }
-  }
-  return patched;
-}
-
-std::string programDirectory() {
-  char path[MAX_PATH * 4];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  const std::string text(path, length);
-  return text.substr(0, text.find_last_of('\\'));
-}
+using nKqTalvoren_16_2::nTestSupport::programDirectory;
 
 // kqtarvol.dll of the build, loaded for one case and unloaded after it, so that every case
 // starts with a process that has read no firmware table yet.
 class tProduct {
  public:
   tProduct() {
-    const std::string path = programDirectory() + "\\kqtarvol.dll";
-    m_Module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    m_Module = nKqTalvoren_16_2::nTestSupport::loadBesideProgram("kqtarvol.dll");
     if (m_Module == nullptr) return;
-    m_Patched = patchImport(m_Module, "GetSystemFirmwareTable", reinterpret_cast<const void*>(&fakeGetSystemFirmwareTable));
+    m_Patched = nKqTalvoren_16_2::nTestSupport::patchImport(m_Module, "kernel32.dll", "GetSystemFirmwareTable",
+                                                          reinterpret_cast<const void*>(&fakeGetSystemFirmwareTable)) !=
+                nullptr;
     openList = resolve<nKQTALVOREN100_openList_t>("nKQTALVOREN100_openList");
     closeList = resolve<nKQTALVOREN100_closeList_t>("nKQTALVOREN100_closeList");
     getNthItem = resolve<nKQTALVOREN100_getNthItem_t>("nKQTALVOREN100_getNthItem");

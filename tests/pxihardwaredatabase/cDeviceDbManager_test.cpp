@@ -279,32 +279,72 @@ class tOtherFileFault {
   }
 };
 
-// A description that opened but could not be read is no verdict on the file: the scan fails,
-// and the next lookup reads it again.
-TEST_F(tManagerTest, AFailedReadFailsTheScanUntilTheFileReadsAgain) {
-  writeController("valid.ini", controllerFile("V", "valid"));
-  writeController("other.ini", controllerFile("V", "other"));
+// A description whose bytes could not be had (it did not open, or its read failed) is no verdict
+// on the file: the scan skips it and goes on, a lookup that finds its controller elsewhere
+// answers, one that finds nothing fails with that file's failure and path instead of "no such
+// controller", and the next lookup reads the file again although the directory did not change.
+TEST_F(tManagerTest, AnUnreadableFileHidesNoOtherAndIsNoAnswerOfNone) {
   // Outside the watched directories, so that writing it changes none of their times.
   const fs::path scratch = m_Controllers.parent_path().parent_path() / "unread.scratch";
-  if (!writeOnlyStreamsFailReads(scratch.u16string())) GTEST_SKIP() << "no stream of this C runtime fails a read";
-  {
-    tOtherFileFault fault(tOtherFault::kReadFails, scratch);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      SCOPED_TRACE(attempt);
-      tStatus status;
-      EXPECT_TRUE(list(status).empty());
-      EXPECT_EQ(status.getCode(), kStatusFileNotLoaded);
-      EXPECT_STREQ(status.getFile(), "pxidrivertools\\inifile\\cinifile");
-      EXPECT_EQ(status.getLine(), 153u);
-      tStatus search;
-      EXPECT_EQ(find("V", "valid", search), nullptr);
-      EXPECT_EQ(search.getCode(), kStatusFileNotLoaded);
+  for (const tOtherFault kind : {tOtherFault::kCannotOpen, tOtherFault::kReadFails}) {
+    const bool reads = kind == tOtherFault::kReadFails;
+    SCOPED_TRACE(reads ? "read fails" : "cannot be opened");
+    if (reads && !writeOnlyStreamsFailReads(scratch.u16string())) {
+      std::printf("no stream of this C runtime fails a read: the failing read is not tried\n");
+      continue;
     }
+    SetUp();
+    writeController("valid.ini", controllerFile("V", "valid"));
+    writeController("other.ini", controllerFile("V", "other"));
+    {
+      tOtherFileFault fault(kind, scratch);
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        tStatus status;
+        EXPECT_EQ(list(status), (tNames{{"V", "valid"}}));
+        EXPECT_EQ(status.getCode(), 0);
+        tStatus found;
+        EXPECT_NE(find("V", "valid", found), nullptr);
+        EXPECT_EQ(found.getCode(), 0);
+        tStatus missing;
+        EXPECT_EQ(find("V", "other", missing), nullptr);
+        EXPECT_EQ(missing.getCode(), kStatusFileNotLoaded);
+        EXPECT_STREQ(missing.getFile(), "pxidrivertools\\inifile\\cinifile");
+        EXPECT_EQ(missing.getLine(), 153u);
+        tJsonStatus unread;
+        m_Manager->GetUnreadDescriptionFailure(unread);
+        EXPECT_EQ(unread.getCode(), kStatusFileNotLoaded);
+        const std::string details = unread.getDetails() ? unread.getDetails() : "";
+        EXPECT_NE(details.find("\"line\":153"), std::string::npos) << details;
+        EXPECT_NE(details.find("other.ini\""), std::string::npos) << details;
+      }
+    }
+    EXPECT_EQ(list(), (tNames{{"V", "other"}, {"V", "valid"}})) << "the directory did not change, the file is read again";
+    tJsonStatus none;
+    m_Manager->GetUnreadDescriptionFailure(none);
+    EXPECT_EQ(none.getCode(), 0) << "every file was read";
+    tStatus missing;
+    EXPECT_EQ(find("V", "absent", missing), nullptr);
+    EXPECT_EQ(missing.getCode(), kStatusControllerNotFound);
   }
-  EXPECT_EQ(list(), (tNames{{"V", "other"}, {"V", "valid"}})) << "the directory did not change, the scan is retried";
 }
 
-// A description that cannot be opened (locked, say) is skipped like any invalid file.
+// A file that is invalid, not unreadable, is skipped without trace: no lookup reports it.
+TEST_F(tManagerTest, AnInvalidFileIsNoUnreadFile) {
+  writeController("valid.ini", controllerFile("V", "valid"));
+  writeController("remote.ini", controllerFile("V", "remote", "", "Remote"));
+  writeFile(m_Controllers / "utf16.ini", std::string("\xFF\xFE[\0C\0]\0", 8));
+  EXPECT_EQ(list(), (tNames{{"V", "valid"}}));
+  tStatus missing;
+  EXPECT_EQ(find("V", "remote", missing), nullptr);
+  EXPECT_EQ(missing.getCode(), kStatusControllerNotFound);
+  tJsonStatus unread;
+  m_Manager->GetUnreadDescriptionFailure(unread);
+  EXPECT_EQ(unread.getCode(), 0);
+}
+
+// A description that cannot be opened (locked, say) does not keep the list of the others from
+// succeeding.
 TEST_F(tManagerTest, AnUnopenableFileIsSkipped) {
   writeController("valid.ini", controllerFile("V", "valid"));
   writeController("other.ini", controllerFile("V", "other"));

@@ -29,10 +29,12 @@ void setOversized(tStatus& status, uint64_t size) {
   status.setExtension(words, 4);
 }
 
-// Extension word of a file that was opened but could not be read: a tag and the engine's code.
-constexpr uint32_t kUnreadTag = 0x52454144;  // "READ"
-void setUnread(tStatus& status, int32_t engineCode) {
-  const uint32_t words[] = {kUnreadTag, uint32_t(engineCode)};
+// Extension words of a file whose bytes could not be had: a tag (it opened but its read failed,
+// or it did not open) and the engine's code.
+constexpr uint32_t kUnreadTag = 0x52454144;    // "READ"
+constexpr uint32_t kUnopenedTag = 0x4F50454E;  // "OPEN"
+void setUnread(tStatus& status, uint32_t tag, int32_t engineCode) {
+  const uint32_t words[] = {tag, uint32_t(engineCode)};
   status.setExtension(words, 2);
 }
 
@@ -98,7 +100,10 @@ void cIniFile::Open(const char* path, uint32_t flags, tStatus& status) {
     if (status.set(kStatusFileNotLoaded, kIniFileSite, 153)) setOversized(status, size);
   } else if (read == kIniStreamError || read == kIniSeekFailed) {
     // The file opened, so it is there: a read that fails part way says nothing about its text.
-    if (status.set(kStatusFileNotLoaded, kIniFileSite, 153)) setUnread(status, read);
+    if (status.set(kStatusFileNotLoaded, kIniFileSite, 153)) setUnread(status, kUnreadTag, read);
+  } else if (read == kIniCannotOpenForReading || read == kIniNotFound) {
+    // Locked, access denied or gone: nothing of the file was read, so nothing is known of it.
+    if (status.set(kStatusFileNotLoaded, kIniFileSite, 153)) setUnread(status, kUnopenedTag, read);
   } else if (read < 0) {
     setIniFileStatus(status, kStatusFileNotLoaded, 153);
   }
@@ -107,6 +112,12 @@ void cIniFile::Open(const char* path, uint32_t flags, tStatus& status) {
 bool IsUnreadFileFailure(const tStatus& status) {
   const uint32_t* words = status.getExtension();
   return status.getCode() == kStatusFileNotLoaded && words[0] == kUnreadTag && words[1] != 0;
+}
+
+bool IsUnavailableFileFailure(const tStatus& status) {
+  const uint32_t* words = status.getExtension();
+  return status.getCode() == kStatusFileNotLoaded && (words[0] == kUnreadTag || words[0] == kUnopenedTag) &&
+         words[1] != 0;
 }
 
 bool GetOversizedFileDetails(const tStatus& status, uint64_t* size, uint64_t* limit) {

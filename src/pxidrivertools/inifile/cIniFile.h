@@ -29,6 +29,11 @@ bool GetOversizedFileDetails(const tStatus& status, uint64_t* size, uint64_t* li
 // stream or seek error): no verdict on the file, which may well be valid when read again.
 bool IsUnreadFileFailure(const tStatus& status);
 
+// True when Open's -313316 comes from a file whose bytes could not be had at all: a failed read
+// as above, or a file that did not open (locked, access denied, gone since it was listed).
+// A file whose text is refused is not one of them.
+bool IsUnavailableFileFailure(const tStatus& status);
+
 class cIniFile : public iIniFile {
  public:
   cIniFile() = default;

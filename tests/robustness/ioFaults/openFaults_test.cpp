@@ -7,11 +7,10 @@
 // Every run must end with a code of the public header or with success, and a success with a
 // list must carry the controller's three strings; no list and no open count may be left, the
 // driver library must be released, and the next open without faults must find the controller.
-// A success without a controller is allowed in exactly one case: a description file could not
-// be opened (the failed call itself, or a later one when the failure persists), so it was
-// skipped like any invalid file. A failed read of a file that opened, or a failed find-next of
-// the listing, must fail the open: either would otherwise hide the matching description behind
-// "no controller". The test prints each failed call and what the open returned.
+// A success without a controller is never right here: the matching description is there, so a
+// file that could not be opened or read must fail the open when nothing else matched, and a
+// failed find-next of the listing must fail it too; either would otherwise hide the matching
+// description behind "no controller". The test prints each failed call and what the open returned.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,11 +111,7 @@ struct tRun {
     injector.arm(k, persist);
     run.m_Outcome = openAndClose(run.m_Problem);
     injector.disarm();
-    bool openFailed = false;
-    for (const std::string& call : injector.failedCalls()) openFailed = openFailed || call.rfind("openStreamW", 0) == 0;
-    if (run.m_Outcome == "success without a controller" && !openFailed) {
-      run.m_Problem += "success without a controller although every description file opened; ";
-    }
+    if (run.m_Outcome == "success without a controller") run.m_Problem += "success without the controller; ";
     run.m_Reached = injector.reached();
     run.m_Call = injector.failedCall();
     if (!run.m_Reached) run.m_Call = std::to_string(injector.calls()) + " calls";

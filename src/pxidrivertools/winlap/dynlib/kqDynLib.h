@@ -2,9 +2,10 @@
 // release, and the system's message for a load error. Errors are Windows error numbers.
 //
 // Libraries are searched only in the safe default directories: the directory of the host's
-// program, the system directory and directories the host added. Never the current directory or
-// PATH, where anyone could leave a library of the same name. The loaded library's own
-// dependencies resolve as the system's standard order resolves them.
+// program, the system directory and (where the loader has the safe search flags) directories
+// the host added. Never the current directory or PATH, where anyone could leave a library of
+// the same name. A library loaded by its full path (a loader without the flags, or one whose
+// imports the flags cannot resolve) has its own imports resolved from its directory first.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,6 +21,10 @@ using tModuleHandle = void*;
 // Loads the library named by the NUL-terminated UTF-16 path. Returns null on failure with the
 // error in win32Error.
 tModuleHandle LoadLibraryFromSafeDirectories(const char16_t* path, uint32_t& win32Error);
+#if defined(_WIN32)
+// Loads a library of the system (a bare name) from System32 only.
+tModuleHandle LoadSystemLibrary(const char16_t* name, uint32_t& win32Error);
+#endif
 // The exported function's address, or null with the error in win32Error. A null module is an
 // invalid handle: it never stands for the program itself or the global scope.
 void* GetLibrarySymbol(tModuleHandle module, const char* name, uint32_t& win32Error);

@@ -1,6 +1,7 @@
 // Library loading of the Windows loader.
 #include "pxidrivertools/winlap/kqWindows.h"
 #include "pxidrivertools/winlap/dynlib/kqDynLib.h"
+#include "pxidrivertools/winlap/dynlib/kqDynLibCalls.h"
 
 #include <cwchar>
 #include <string>
@@ -38,15 +39,33 @@ bool isFile(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// A bare name in the application directory, else in System32, as a full path; empty when in
-// neither. Directories added with AddDllDirectory cannot be listed, so they are not searched
-// here.
-std::wstring fullPathInFixedSafeDirectories(const wchar_t* name) {
+bool isBareName(const wchar_t* name) { return name != nullptr && std::wcspbrk(name, L"\\/:") == nullptr; }
+
+// "C:\..." or "\\server\...": a path that no search directory, the current one included, completes.
+bool isAbsolutePath(const wchar_t* path) {
+  if (path == nullptr) return false;
+  const bool drive = ((path[0] | 0x20) >= L'a' && (path[0] | 0x20) <= L'z') && path[1] == L':' &&
+                     (path[2] == L'\\' || path[2] == L'/');
+  return drive || ((path[0] == L'\\' || path[0] == L'/') && (path[1] == L'\\' || path[1] == L'/'));
+}
+
+// The application directory with its separator; empty when it cannot be read.
+std::wstring applicationDirectory() {
   const std::wstring program = moduleFileName(nullptr);
   const size_t separator = program.find_last_of(L"\\/");
-  if (separator != std::wstring::npos) {
-    const std::wstring candidate = program.substr(0, separator + 1) + name;
-    if (isFile(candidate)) return candidate;
+  return separator == std::wstring::npos ? std::wstring() : program.substr(0, separator + 1);
+}
+
+// A bare name in the application directory (unless systemOnly), else in System32, as a full
+// path; empty when in neither. Directories added with AddDllDirectory cannot be listed, so
+// they are not searched here.
+std::wstring fullPathInFixedSafeDirectories(const wchar_t* name, bool systemOnly) {
+  if (!systemOnly) {
+    const std::wstring directory = applicationDirectory();
+    if (!directory.empty()) {
+      const std::wstring candidate = directory + name;
+      if (isFile(candidate)) return candidate;
+    }
   }
   const std::wstring system = systemDirectory();
   if (!system.empty()) {
@@ -56,31 +75,88 @@ std::wstring fullPathInFixedSafeDirectories(const wchar_t* name) {
   return std::wstring();
 }
 
+void* nativeLoadLibrary(const char16_t* path, uint32_t flags, uint32_t& win32Error) {
+  HMODULE module = LoadLibraryExW(reinterpret_cast<const wchar_t*>(path), nullptr, flags);
+  win32Error = module ? 0 : GetLastError();
+  return module;
+}
+
+// The documented test: the flags came with AddDllDirectory (Windows 8, and update KB2533623 for
+// Windows 7, Vista and their servers). Asked once; the answer cannot change in a process.
+bool nativeSafeSearchFlags() {
+  static const bool supported = [] {
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    return kernel != nullptr && GetProcAddress(kernel, "AddDllDirectory") != nullptr;
+  }();
+  return supported;
+}
+
+tModuleHandle loadLibrary(const wchar_t* path, uint32_t flags, uint32_t& win32Error) {
+  return loaderCalls().loadLibrary(reinterpret_cast<const char16_t*>(path), flags, win32Error);
+}
+
+// By full path from the fixed safe directories, for a loader without the search flags or a
+// library whose imports those flags cannot resolve. LOAD_WITH_ALTERED_SEARCH_PATH makes the
+// library's own imports resolve from its directory first; the library itself never comes from
+// the current directory or PATH. attempted tells whether the loader was asked at all.
+tModuleHandle loadByFullPath(const wchar_t* name, bool systemOnly, uint32_t& win32Error, bool& attempted) {
+  attempted = false;
+  std::wstring fullPath;
+  if (isBareName(name)) {
+    try {
+      fullPath = fullPathInFixedSafeDirectories(name, systemOnly);
+    } catch (...) {
+      win32Error = kWin32NotEnoughMemory;
+      return nullptr;
+    }
+    if (fullPath.empty()) {
+      win32Error = kWin32ModuleNotFound;
+      return nullptr;
+    }
+    name = fullPath.c_str();
+  } else if (!isAbsolutePath(name)) {
+    win32Error = kWin32ModuleNotFound;  // a relative path would be completed by the current directory
+    return nullptr;
+  }
+  attempted = true;
+  return loadLibrary(name, LOAD_WITH_ALTERED_SEARCH_PATH, win32Error);
+}
+
 }  // namespace
+
+const tLoaderCalls& nativeLoaderCalls() {
+  static const tLoaderCalls calls = {nativeLoadLibrary, nativeSafeSearchFlags};
+  return calls;
+}
+
+tLoaderCalls& loaderCalls() {
+  static tLoaderCalls calls = nativeLoaderCalls();
+  return calls;
+}
 
 tModuleHandle LoadLibraryFromSafeDirectories(const char16_t* path, uint32_t& win32Error) {
   const wchar_t* name = reinterpret_cast<const wchar_t*>(path);
+  bool attempted = false;
+  if (!loaderCalls().safeSearchFlags()) return loadByFullPath(name, false, win32Error, attempted);
   // LOAD_LIBRARY_SEARCH_DEFAULT_DIRS: application directory, System32 and the directories added
   // with AddDllDirectory; the current directory and PATH are not searched.
-  HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-  win32Error = module ? 0 : GetLastError();
-  const bool bareName = name != nullptr && std::wcspbrk(name, L"\\/:") == nullptr;
-  if (module != nullptr || win32Error != kWin32ModuleNotFound || !bareName) return module;
+  tModuleHandle module = loadLibrary(name, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS, win32Error);
+  if (module != nullptr || win32Error != kWin32ModuleNotFound || !isBareName(name)) return module;
   // The flag applies to the library's own imports too, so a library whose runtime lies on PATH
   // (as vendor runtimes often do) fails with the same error as a missing one. Loaded by its full
-  // path in a safe directory with LOAD_WITH_ALTERED_SEARCH_PATH, its imports resolve as the
-  // standard order resolves them, starting in the library's own directory; the library itself
-  // still never comes from the current directory or PATH.
-  std::wstring fullPath;
-  try {
-    fullPath = fullPathInFixedSafeDirectories(name);
-  } catch (...) {
-    return nullptr;  // the first error stands
-  }
-  if (fullPath.empty()) return nullptr;
-  module = LoadLibraryExW(fullPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  win32Error = module ? 0 : GetLastError();
+  // path in the application directory or System32, its imports resolve as the standard order
+  // resolves them, starting in the library's own directory.
+  uint32_t retryError = 0;
+  module = loadByFullPath(name, false, retryError, attempted);
+  if (attempted) win32Error = retryError;  // found nowhere: the first error stands
   return module;
+}
+
+tModuleHandle LoadSystemLibrary(const char16_t* name, uint32_t& win32Error) {
+  const wchar_t* wide = reinterpret_cast<const wchar_t*>(name);
+  bool attempted = false;
+  if (!loaderCalls().safeSearchFlags()) return loadByFullPath(wide, true, win32Error, attempted);
+  return loadLibrary(wide, LOAD_LIBRARY_SEARCH_SYSTEM32, win32Error);
 }
 
 void* GetLibrarySymbol(tModuleHandle module, const char* name, uint32_t& win32Error) {

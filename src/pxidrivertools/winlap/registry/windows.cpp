@@ -8,6 +8,8 @@
 #include "pxidrivertools/winlap/dynlib/kqDynLib.h"
 #include "pxidrivertools/winlap/registry/kqRegistry.h"
 
+#include <atomic>
+
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
 
@@ -26,11 +28,20 @@ tFunction registryFunction(HMODULE module, const char* name) {
   return reinterpret_cast<tFunction>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
+// RegCloseKey of the loaded registry library, resolved before a key is opened: no key is opened
+// that could not be closed, and closing makes no lookup that could fail. An open key holds a
+// reference of the library, so the address stays valid until the key is closed.
+std::atomic<tRegCloseKey> g_CloseKey{nullptr};
+
 uint32_t openKey(const char* keyPath, tRegistryHandle* key) {
-  tScopedModule library(LoadLibraryExW(kRegistryLibrary, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-  if (!library.isValid()) return uint32_t(GetLastError());
+  uint32_t loadError = 0;
+  tScopedModule library(LoadSystemLibrary(reinterpret_cast<const char16_t*>(kRegistryLibrary), loadError));
+  if (!library.isValid()) return loadError;
   auto open = registryFunction<tRegOpenKeyExA>(static_cast<HMODULE>(library.get()), "RegOpenKeyExA");
   if (open == nullptr) return uint32_t(GetLastError());  // read before the library is released
+  auto close = registryFunction<tRegCloseKey>(static_cast<HMODULE>(library.get()), "RegCloseKey");
+  if (close == nullptr) return uint32_t(GetLastError());
+  g_CloseKey.store(close);
   HKEY opened = nullptr;
   const LONG result = open(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ | KEY_WOW64_32KEY, &opened);
   if (result != ERROR_SUCCESS) return uint32_t(result);
@@ -41,7 +52,8 @@ uint32_t openKey(const char* keyPath, tRegistryHandle* key) {
 
 uint32_t queryValue(tRegistryHandle key, const char* valueName, uint32_t* type, unsigned char* data, uint32_t* size) {
   auto query = registryFunction<tRegQueryValueExA>(GetModuleHandleW(kRegistryLibrary), "RegQueryValueExA");
-  if (query == nullptr) return kWin32InvalidFunction;
+  // Not "invalid function", which would read as "not supported here" and so as no controller.
+  if (query == nullptr) return kWin32ProcedureNotFound;
   DWORD valueType = 0;
   DWORD valueSize = *size;
   const LONG result = query(static_cast<HKEY>(key), valueName, nullptr, &valueType, data, &valueSize);
@@ -52,10 +64,11 @@ uint32_t queryValue(tRegistryHandle key, const char* valueName, uint32_t* type, 
 
 uint32_t closeKey(tRegistryHandle key) {
   HMODULE module = GetModuleHandleW(kRegistryLibrary);
-  auto close = registryFunction<tRegCloseKey>(module, "RegCloseKey");
-  if (close == nullptr) return kWin32InvalidFunction;
-  const LONG result = close(static_cast<HKEY>(key));
-  FreeLibraryModule(module);  // the reference openKey took for this key; keeps the last error
+  const tRegCloseKey close = g_CloseKey.load();
+  const LONG result = close ? close(static_cast<HKEY>(key)) : LONG(kWin32ProcedureNotFound);
+  // The reference openKey took for this key, released whatever became of the key; keeps the
+  // last error.
+  FreeLibraryModule(module);
   return uint32_t(result);
 }
 
