@@ -1,43 +1,11 @@
-// Merge rule and Windows error mapping of the plain status record.
+// Merge rule of the plain status record.
 #include "err/tStatus.h"
 
 #include <cstring>
 
-#include "pxidrivertools/winlap/kqWin32Errors.h"
-
 namespace nKqTalvoren_16_2 {
 
 namespace {
-
-struct tWin32ErrorRow {
-  uint32_t m_Win32Error;
-  int32_t m_Code;
-};
-
-// First matching row wins.
-const tWin32ErrorRow kWin32ErrorTable[] = {
-    {nWinlap::kWin32IoPending, kStatusOperationPending},
-    {nWinlap::kWin32NotEnoughMemory, kqveskerr_memoryFull},
-    {nWinlap::kWin32NoSystemResources, kqveskerr_memoryFull},
-    {nWinlap::kWin32NotSupported, kqveskerr_featureUnsupported},
-    {nWinlap::kWin32InvalidFunction, kqveskerr_featureUnsupported},
-    {nWinlap::kWin32GenFailure, kqveskerr_softwareFaultVESKInternalUseOnly},
-    {nWinlap::kWin32IoDevice, kqveskerr_softwareFaultVESKInternalUseOnly},
-    {nWinlap::kWin32InvalidParameter, kqveskerr_invalidParameter},
-    {nWinlap::kWin32FileNotFound, kStatusNotFound},
-    {nWinlap::kWin32SemTimeout, kStatusTimeout},
-    {nWinlap::kWin32InternalError, kStatusWindowsInternalError},
-    {nWinlap::kWin32AccessDenied, kStatusAccessDenied},
-    {nWinlap::kWin32NotReady, kStatusDeviceNotReady},
-    {nWinlap::kWin32DeviceRemoved, kStatusDeviceRemoved},
-    {nWinlap::kWin32HandleEof, kStatusEndOfFile},
-    {nWinlap::kWin32InsufficientBuffer, kStatusBufferTooSmall},
-    {nWinlap::kWin32InsufficientPower, kStatusNotEnoughPower},
-    {nWinlap::kWin32AlreadyExists, kStatusAlreadyExists},
-    {nWinlap::kWin32KeyDoesNotExist, kStatusNotFound},
-    {nWinlap::kWin32WaitTimeout, kStatusTimeout},
-    {nWinlap::kWin32Busy, kStatusBusy},
-};
 
 // Copies at most maxChars characters and fills the rest of the field with NUL.
 void copyPadded(char* field, size_t fieldSize, const char* text, size_t maxChars) {
@@ -109,19 +77,6 @@ bool tStatus::merge(const tStatus& other) {
     }
   }
   return stored;
-}
-
-int32_t statusCodeFromWin32Error(uint32_t win32Error) {
-  if (win32Error == 0) return 0;
-  for (const tWin32ErrorRow& row : kWin32ErrorTable) {
-    if (row.m_Win32Error == win32Error) return row.m_Code;
-  }
-  return kqveskerr_softwareFaultVESKInternalUseOnly;
-}
-
-bool setWin32Error(tStatus& status, uint32_t win32Error, const char* file, uint32_t line) {
-  if (win32Error == 0) return false;
-  return status.set(statusCodeFromWin32Error(win32Error), file, line);
 }
 
 }  // namespace nKqTalvoren_16_2

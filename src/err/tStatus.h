@@ -50,12 +50,6 @@ class tStatus {
 
 static_assert(sizeof(tStatus) == tStatus::kFullSize, "tStatus layout must be 164 bytes");
 
-// Maps a Windows error number to a status code (0 for no error, -52003 for an unknown number).
-int32_t statusCodeFromWin32Error(uint32_t win32Error);
-
-// Records a Windows error at the given site; error 0 sets nothing. True when stored.
-bool setWin32Error(tStatus& status, uint32_t win32Error, const char* file, uint32_t line);
-
 // The site of allocations that report -52000 through a status and have no site of their own.
 constexpr const char* kAllocatorSiteFile = "pxidrivertools/containers/cAllocator";
 constexpr uint32_t kAllocatorSiteLine = 44;

@@ -312,27 +312,18 @@ void cDeviceDbManager::CreateDescription(tDeviceKind kind, const char* path,
                                          std::shared_ptr<iPxiDeviceIni>& description, tStatus& status) {
   if (status.isError()) return;
   try {
+    // Each kind's class, from the kinds' table.
+#define KQ_CREATE_DESCRIPTION(name, bit, probeName, meaning, directory, cls) \
+  case name:                                                              \
+    description = std::make_shared<cls>();                                \
+    break;
     switch (kind) {
-      case kPxiEmbeddedController:
-        description = std::make_shared<cPxi1EmbeddedControllerIni>();
-        break;
-      case kPxieChassisDriver:
-        description = std::make_shared<cPxieChassisDriverDescIni>();
-        break;
-      case kPxieEmbeddedController:
-        description = std::make_shared<cPxieEmbeddedControllerIni>();
-        break;
-      case kPxieRemoteController:
-        description = std::make_shared<cPxieRemoteControllerIni>();
-        break;
-      case kChassisWithStarTiming:
-      case kChassisWithoutStarTiming:
-        description = std::make_shared<cChassisDescIni>();
-        break;
+      KQ_DESCRIPTION_KINDS(KQ_CREATE_DESCRIPTION)
       default:
         status.set(kStatusUnknownKind, kSiteFile, kCreateUnknownKindLine);
         return;
     }
+#undef KQ_CREATE_DESCRIPTION
   } catch (const std::bad_alloc&) {
     status.set(kStatusObjectNotCreated, kSiteFile, kCreateMemoryLine);
     return;

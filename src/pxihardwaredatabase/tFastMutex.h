@@ -2,6 +2,7 @@
 // Always held through a shared pointer by its owner.
 #pragma once
 #include "err/tStatus.h"
+#include "pxidrivertools/win32status/kqWin32Status.h"
 #include "pxidrivertools/winlap/sync/kqCriticalSection.h"
 
 namespace nKqTalvoren_16_2 {
@@ -11,7 +12,7 @@ class tFastMutex {
  public:
   // Sets up the critical section only when the status holds no error; a failure to set it up
   // is recorded in the status and leaves the mutex unusable.
-  explicit tFastMutex(tStatus& status) : m_Section(status) {}
+  explicit tFastMutex(tStatus& status) { createCriticalSection(m_Section, status); }
   tFastMutex(const tFastMutex&) = delete;
   tFastMutex& operator=(const tFastMutex&) = delete;
 

@@ -21,25 +21,14 @@ void tDescriptionDirectories::Get(int32_t kind, std::string& directory, tStatus&
   try {
     if (m_InstallPath.empty()) m_InstallPath = m_InstallPathCache.Get(status);
     directory = m_InstallPath;
-    switch (kind) {
-      case kPxiEmbeddedController:
-        directory += "Hardware Descriptions\\Controllers\\";
-        break;
-      case kPxieChassisDriver:
-        directory += "PXIe Chassis\\";
-        break;
-      case kPxieEmbeddedController:
-      case kPxieRemoteController:
-      case kPxieSystemModule:
-        directory += "PXIe System Modules\\";
-        break;
-      case kChassisWithStarTiming:
-      case kChassisWithoutStarTiming:
-        directory = m_ChassisPathCache.Get(status);
-        break;
-      default:
-        status.set(kStatusUnknownKind, kSiteFile, kUnknownKindLine);
-        break;
+    // The shared directory of the PXI Express controllers is the one of either kind.
+    const tDescriptionKind* row = findDescriptionKind(kind == kPxieSystemModule ? kPxieEmbeddedController : kind);
+    if (row == nullptr) {
+      status.set(kStatusUnknownKind, kSiteFile, kUnknownKindLine);
+    } else if (row->m_Directory != nullptr) {
+      directory += row->m_Directory;
+    } else {
+      directory = m_ChassisPathCache.Get(status);
     }
   } catch (const std::exception&) {
     status.set(kqveskerr_memoryFull, kSiteFile, kMemoryLine);

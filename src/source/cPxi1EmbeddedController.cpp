@@ -54,9 +54,8 @@ int32_t statusCodeFromCurrentException(bool featureUnsupportedIsSuccess) {
 
 cControllerFinder::cControllerFinder(tDiscovery discovery, const tStatus& lockStatus)
     : m_Discovery(discovery ? discovery : discoverViaControllerDriver),
-      m_MutexStatus(lockStatus),
-      m_ListLock(m_MutexStatus) {
-  m_LockCreated = m_ListLock.isCreated();
+      m_MutexStatus(lockStatus) {
+  m_LockCreated = createCriticalSection(m_ListLock, m_MutexStatus);
 }
 
 cControllerFinder::~cControllerFinder() = default;

@@ -8,6 +8,7 @@
 
 #include "e2e_smbios/smbiosE2e.h"
 #include "pxidrivertools/winlap/files/kqFiles.h"
+#include "support/callsOverride.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nSmbiosE2e {
@@ -58,7 +59,7 @@ TEST_F(DescriptionFilesE2E, AFileAboveOneMebibyteIsSkipped) {
 class tLockedFile {
  public:
   tLockedFile() {
-    nWinlap::fileCalls().openStreamW = [](const char16_t* path, const char* mode) -> std::FILE* {
+    m_Files->openStreamW = [](const char16_t* path, const char* mode) -> std::FILE* {
       const std::u16string text = path;
       const std::u16string name = u"locked.ini";
       if (text.size() >= name.size() && text.compare(text.size() - name.size(), name.size(), name) == 0) {
@@ -68,9 +69,9 @@ class tLockedFile {
       return nWinlap::nativeFileCalls().openStreamW(path, mode);
     };
   }
-  ~tLockedFile() { nWinlap::fileCalls() = nWinlap::nativeFileCalls(); }
-  tLockedFile(const tLockedFile&) = delete;
-  tLockedFile& operator=(const tLockedFile&) = delete;
+
+ private:
+  nTestSupport::tCallsOverride<nWinlap::tFileCalls> m_Files{nWinlap::fileCalls()};
 };
 
 // A description that cannot be read hides no other, and is no answer of "none": the matching

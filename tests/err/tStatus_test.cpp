@@ -1,4 +1,5 @@
 #include "err/tStatus.h"
+#include "pxidrivertools/win32status/kqWin32Status.h"
 
 #include <gtest/gtest.h>
 

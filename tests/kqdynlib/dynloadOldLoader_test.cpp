@@ -13,6 +13,7 @@
 #include "kqdynlib/dynload.h"
 #include "pxidrivertools/winlap/dynlib/kqDynLibCalls.h"
 #include "pxidrivertools/winlap/kqWindows.h"
+#include "support/callsOverride.h"
 #include "support/scratchDirectory.h"
 
 namespace nKqTalvoren_16_2 {
@@ -63,10 +64,10 @@ class tOldLoader : public testing::Test {
   void SetUp() override {
     kqdouble_reset();
     requests().clear();
-    nWinlap::loaderCalls().loadLibrary = oldLoader;
-    nWinlap::loaderCalls().safeSearchFlags = [] { return false; };
+    m_Loader->loadLibrary = oldLoader;
+    m_Loader->safeSearchFlags = [] { return false; };
   }
-  void TearDown() override { nWinlap::loaderCalls() = nWinlap::nativeLoaderCalls(); }
+  nTestSupport::tCallsOverride<nWinlap::tLoaderCalls> m_Loader{nWinlap::loaderCalls()};
 
   // Every request named a full path and asked for no search flag.
   void expectOnlyFullPaths() const {
@@ -140,16 +141,18 @@ TEST_F(tOldLoader, ASystemLibraryComesFromSystem32) {
 TEST(tNewLoader, TheFlagsAreDetectedAndUsed) {
   ASSERT_TRUE(nWinlap::nativeLoaderCalls().safeSearchFlags()) << "this system's kernel32 has AddDllDirectory";
   requests().clear();
-  nWinlap::loaderCalls().loadLibrary = [](const char16_t* path, uint32_t flags, uint32_t& win32Error) {
-    requests().push_back({reinterpret_cast<const wchar_t*>(path), flags});
-    return nWinlap::nativeLoaderCalls().loadLibrary(path, flags, win32Error);
-  };
-  tJsonStatus status;
-  EXPECT_TRUE(kqdynlib_load("kqcntdrv.dll", status).isValid());
-  uint32_t error = 0;
-  nWinlap::tScopedModule advapi(nWinlap::LoadSystemLibrary(u"advapi32.dll", error));
-  EXPECT_TRUE(advapi.isValid());
-  nWinlap::loaderCalls() = nWinlap::nativeLoaderCalls();
+  {
+    nTestSupport::tCallsOverride loader(nWinlap::loaderCalls());
+    loader->loadLibrary = [](const char16_t* path, uint32_t flags, uint32_t& win32Error) {
+      requests().push_back({reinterpret_cast<const wchar_t*>(path), flags});
+      return nWinlap::nativeLoaderCalls().loadLibrary(path, flags, win32Error);
+    };
+    tJsonStatus status;
+    EXPECT_TRUE(kqdynlib_load("kqcntdrv.dll", status).isValid());
+    uint32_t error = 0;
+    nWinlap::tScopedModule advapi(nWinlap::LoadSystemLibrary(u"advapi32.dll", error));
+    EXPECT_TRUE(advapi.isValid());
+  }
   ASSERT_EQ(requests().size(), 2u);
   EXPECT_EQ(requests()[0].path, L"kqcntdrv.dll");
   EXPECT_EQ(requests()[0].flags, uint32_t(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS));

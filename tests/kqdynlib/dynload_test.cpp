@@ -121,6 +121,48 @@ TEST_F(kqdynlibLoad, MissingFunctionIsDescribed) {
 
 // A null module must not fall back to the program or the global scope, where a function of the
 // same name from a library loaded earlier would be found.
+// The one rule of a driver's function table: a required function must be there, an optional one
+// may be missing, and after a failure nothing is looked up.
+TEST_F(kqdynlibLoad, ResolvingByNameHonoursWhetherTheFunctionIsRequired) {
+  const tErrorSite earlier = {"elsewhere", 1, "kqtarvol", "kqveskerr_invalidParameter"};
+  static const struct {
+    const char* name;
+    bool required;
+    bool failedBefore;
+    bool expectedResult;
+    bool expectedAddress;
+    int32_t expectedCode;
+  } cases[] = {
+      {"KQCNTDRV_getAttributeDBL", true, false, true, true, 0},
+      {"KQCNTDRV_getAttributeDBL", false, false, true, true, 0},
+      {"KQCNTDRV_noSuchFunction", true, false, false, false, kqveskerr_invalidParameter},
+      {"KQCNTDRV_noSuchFunction", false, false, true, false, 0},
+      // After a failure nothing is looked up, not even a function that exists.
+      {"KQCNTDRV_getAttributeDBL", true, true, false, false, kqveskerr_invalidParameter},
+      {"KQCNTDRV_getAttributeDBL", false, true, true, false, kqveskerr_invalidParameter},
+  };
+  tJsonStatus loading;
+  nWinlap::tScopedModule module = kqdynlib_load("kqcntdrv.dll", loading);
+  ASSERT_TRUE(module.isValid());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << (c.required ? " required" : " optional")
+                                    << (c.failedBefore ? " after a failure" : ""));
+    tJsonStatus status;
+    if (c.failedBefore) status.setFromSite(kqveskerr_invalidParameter, earlier);
+    const std::string before = status.getDetails() ? status.getDetails() : "";
+    void* address = reinterpret_cast<void*>(&status);
+    EXPECT_EQ(kqdynlib_resolve(address, module.get(), c.name, c.required, status), c.expectedResult);
+    EXPECT_EQ(address != nullptr, c.expectedAddress);
+    EXPECT_EQ(status.getCode(), c.expectedCode);
+    const std::string details = status.getDetails() ? status.getDetails() : "";
+    if (c.failedBefore || c.expectedCode == 0) {
+      EXPECT_EQ(details, before);
+    } else {
+      EXPECT_EQ(tStrictJson::stringMember(tStrictJson::members(details)["kqdynlib_debug"], "kqdynlib_symbol"), c.name);
+    }
+  }
+}
+
 TEST_F(kqdynlibLoad, ANullModuleIsAnInvalidHandle) {
   tJsonStatus loaded;
   nWinlap::tScopedModule module = kqdynlib_load("kqcntdrv.dll", loaded);

@@ -11,6 +11,7 @@
 
 #include "pxidrivertools/winlap/files/kqFiles.h"
 #include "pxihardwaredatabase/managerTestSupport.h"
+#include "support/callsOverride.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nDbTest {
@@ -197,30 +198,29 @@ TEST_F(tManagerTest, LoadedKindOutlivesItsDirectoryWithAWarning) {
 class tOpenCounter {
  public:
   tOpenCounter() {
-    saved() = nWinlap::fileCalls();
+    saved() = m_Files.saved();
     count() = 0;
-    nWinlap::fileCalls().openStreamW = [](const char16_t* path, const char* mode) {
+    m_Files->openStreamW = [](const char16_t* path, const char* mode) {
       ++count();
       return saved().openStreamW(path, mode);
     };
-    nWinlap::fileCalls().openStream = [](const char* path, const char* mode) {
+    m_Files->openStream = [](const char* path, const char* mode) {
       ++count();
       return saved().openStream(path, mode);
     };
   }
-  ~tOpenCounter() { nWinlap::fileCalls() = saved(); }
-  tOpenCounter(const tOpenCounter&) = delete;
-  tOpenCounter& operator=(const tOpenCounter&) = delete;
   static std::atomic<int>& count() {
     static std::atomic<int> opens{0};
     return opens;
   }
 
  private:
+  // The table the fakes forward to: a captureless fake reaches it only through a static.
   static nWinlap::tFileCalls& saved() {
     static nWinlap::tFileCalls calls;
     return calls;
   }
+  nTestSupport::tCallsOverride<nWinlap::tFileCalls> m_Files{nWinlap::fileCalls()};
 };
 
 // Whether this platform's C runtime reports a read of a stream opened for writing only as an
@@ -244,7 +244,7 @@ class tOtherFileFault {
   tOtherFileFault(tOtherFault fault, const fs::path& scratch) {
     fault_() = fault;
     scratch_() = scratch.u16string();
-    nWinlap::fileCalls().openStreamW = [](const char16_t* path, const char* mode) -> std::FILE* {
+    m_Files->openStreamW = [](const char16_t* path, const char* mode) -> std::FILE* {
       const std::u16string text = path;
       const std::u16string name = u"other.ini";
       const bool other = text.size() >= name.size() && text.compare(text.size() - name.size(), name.size(), name) == 0;
@@ -253,14 +253,11 @@ class tOtherFileFault {
       writeOnly_() = nWinlap::nativeFileCalls().openStreamW(scratch_().c_str(), "wb");
       return writeOnly_();
     };
-    nWinlap::fileCalls().describeStream = [](std::FILE* stream, uint64_t* size, uint64_t* lastWriteTime) {
+    m_Files->describeStream = [](std::FILE* stream, uint64_t* size, uint64_t* lastWriteTime) {
       return stream != writeOnly_() && nWinlap::nativeFileCalls().describeStream(stream, size, lastWriteTime);
     };
   }
-  ~tOtherFileFault() {
-    nWinlap::fileCalls() = nWinlap::nativeFileCalls();
-    writeOnly_() = nullptr;
-  }
+  ~tOtherFileFault() { writeOnly_() = nullptr; }
   tOtherFileFault(const tOtherFileFault&) = delete;
   tOtherFileFault& operator=(const tOtherFileFault&) = delete;
 
@@ -277,6 +274,7 @@ class tOtherFileFault {
     static std::FILE* stream = nullptr;
     return stream;
   }
+  nTestSupport::tCallsOverride<nWinlap::tFileCalls> m_Files{nWinlap::fileCalls()};
 };
 
 // A description whose bytes could not be had (it did not open, or its read failed) is no verdict

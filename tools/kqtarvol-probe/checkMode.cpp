@@ -84,10 +84,11 @@ void addDirectoryDiagnostic(tCheckRun& run, const std::string& directory, const 
 // Where the files are when the directory given is above them.
 std::string whereExpected(const std::string& directory) {
   if (isDirectory(directory + "Hardware Descriptions") || isDirectory(directory + "PXIe System Modules")) {
-    return "this is the install root: controller descriptions are expected in " + directory +
-           "Hardware Descriptions\\Controllers\\, PXI Express modules in " + directory +
-           "PXIe System Modules\\ and PXI Express chassis drivers in " + directory +
-           "PXIe Chassis\\ (--check without a directory checks what this machine has installed)";
+    const auto below = [&](tDeviceKind kind) { return directory + findDescriptionKind(kind)->m_Directory; };
+    return "this is the install root: controller descriptions are expected in " + below(kPxiEmbeddedController) +
+           ", PXI Express modules in " + below(kPxieEmbeddedController) +
+           " and PXI Express chassis drivers in " + below(kPxieChassisDriver) +
+           " (--check without a directory checks what this machine has installed)";
   }
   const std::string tail = "Hardware Descriptions\\";
   const bool named =

@@ -1,4 +1,4 @@
-// The description kinds as --check names them.
+// The description kinds as --check names them, from the library's table of kinds.
 #pragma once
 #include <string>
 #include <vector>
@@ -11,7 +11,7 @@ namespace nKqProbe {
 struct tKindName {
   const char* m_Name;
   tDeviceKind m_Kind;
-  const char* m_Meaning;  // one line for --help
+  std::string m_Meaning;  // one line for --help
 };
 
 // The row of a name (compared exactly), or null.

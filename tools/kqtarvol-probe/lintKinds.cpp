@@ -254,17 +254,26 @@ std::string lowerCase(std::string text) {
   return text;
 }
 
-}  // namespace
-
-tDeviceKind directoryKind(const std::string& directory) {
+// The last name of a directory path, without the separators after it.
+std::string lastName(const std::string& directory) {
   std::string name = directory;
   while (!name.empty() && (name.back() == '\\' || name.back() == '/')) name.pop_back();
   const size_t slash = name.find_last_of("\\/");
-  name = lowerCase(slash == std::string::npos ? name : name.substr(slash + 1));
-  if (name == "controllers") return kPxiEmbeddedController;
-  if (name == "pxie system modules") return kModuleByStyle;
-  if (name == "pxie chassis") return kPxieChassisDriver;
-  return kByContent;
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace
+
+// The kinds whose directory has that last name: more than one kind share the PXI Express one,
+// whose files then take the kind their ModuleStyle says (kModuleByStyle).
+tDeviceKind directoryKind(const std::string& directory) {
+  int32_t kinds = 0;
+  for (const tDescriptionKind& row : kDescriptionKinds) {
+    if (row.m_Directory != nullptr && lowerCase(lastName(row.m_Directory)) == lowerCase(lastName(directory))) {
+      kinds |= row.m_Kind;
+    }
+  }
+  return kinds == 0 ? kByContent : static_cast<tDeviceKind>(kinds);
 }
 
 tDeviceKind checkKindRules(tDeviceKind kind, tFileChecks& checks, tKnownNames& known) {

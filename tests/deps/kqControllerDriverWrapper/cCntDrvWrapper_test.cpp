@@ -9,7 +9,6 @@
 #include "kqdynlib/dynload.h"
 #include "kqDoubleLog.h"
 #include "support/raised.h"
-#include "support/strictJson.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nKqCntDrvWrapper {
@@ -17,7 +16,6 @@ namespace {
 
 using kqtest::doubleLog;
 using kqtest::tCallLog;
-using kqtest::tStrictJson;
 
 constexpr int32_t kDriverFailure = -26999;
 
@@ -204,44 +202,21 @@ TEST_F(cCntDrvWrapperTest, NothingIsCalledWhenLoadingDidNotHappen) {
   EXPECT_EQ(status.getCode(), kqveskerr_invalidParameter);
 }
 
+// The rule itself (required, optional, after a failure) is kqdynlib_resolve's, tested there;
+// here only that each row's need reaches it.
 TEST_F(cCntDrvWrapperTest, ResolvingByNameHonoursWhetherTheFunctionIsRequired) {
-  const tErrorSite earlier = {"elsewhere", 1, "kqtarvol", "kqveskerr_invalidParameter"};
-  static const struct {
-    const char* name;
-    tFunctionNeed need;
-    bool failedBefore;
-    bool expectedResult;
-    bool expectedAddress;
-    int32_t expectedCode;
-  } cases[] = {
-      {"KQCNTDRV_getAttributeDBL", tFunctionNeed::kRequired, false, true, true, 0},
-      {"KQCNTDRV_getAttributeDBL", tFunctionNeed::kOptional, false, true, true, 0},
-      {"KQCNTDRV_noSuchFunction", tFunctionNeed::kRequired, false, false, false, kqveskerr_invalidParameter},
-      {"KQCNTDRV_noSuchFunction", tFunctionNeed::kOptional, false, true, false, 0},
-      // After a failure nothing is looked up, not even a function that exists.
-      {"KQCNTDRV_getAttributeDBL", tFunctionNeed::kRequired, true, false, false, kqveskerr_invalidParameter},
-      {"KQCNTDRV_getAttributeDBL", tFunctionNeed::kOptional, true, true, false, kqveskerr_invalidParameter},
-  };
   tJsonStatus loading;
   nWinlap::tScopedModule module = kqdynlib_load("kqcntdrv.dll", loading);
   ASSERT_TRUE(module.isValid());
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.name << (c.need == tFunctionNeed::kRequired ? " required" : " optional")
-                                    << (c.failedBefore ? " after a failure" : ""));
-    tJsonStatus status;
-    if (c.failedBefore) status.setFromSite(kqveskerr_invalidParameter, earlier);
-    const std::string before = status.getDetails() ? status.getDetails() : "";
-    void* address = reinterpret_cast<void*>(&status);
-    EXPECT_EQ(resolveCntDrvFunction(address, module.get(), c.name, c.need, status), c.expectedResult);
-    EXPECT_EQ(address != nullptr, c.expectedAddress);
-    EXPECT_EQ(status.getCode(), c.expectedCode);
-    const std::string details = status.getDetails() ? status.getDetails() : "";
-    if (c.failedBefore || c.expectedCode == 0) {
-      EXPECT_EQ(details, before);
-    } else {
-      EXPECT_EQ(tStrictJson::stringMember(tStrictJson::members(details)["kqdynlib_debug"], "kqdynlib_symbol"), c.name);
-    }
-  }
+  void* address = nullptr;
+  tJsonStatus optional;
+  EXPECT_TRUE(resolveCntDrvFunction(address, module.get(), "KQCNTDRV_noSuchFunction", tFunctionNeed::kOptional, optional));
+  EXPECT_EQ(optional.getCode(), 0);
+  tJsonStatus required;
+  EXPECT_FALSE(resolveCntDrvFunction(address, module.get(), "KQCNTDRV_noSuchFunction", tFunctionNeed::kRequired, required));
+  EXPECT_EQ(required.getCode(), kqveskerr_invalidParameter);
+  EXPECT_TRUE(resolveCntDrvFunction(address, module.get(), "KQCNTDRV_getAttributeDBL", tFunctionNeed::kRequired, loading));
+  EXPECT_NE(address, nullptr);
 }
 
 }  // namespace

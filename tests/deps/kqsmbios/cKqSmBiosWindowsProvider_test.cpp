@@ -13,6 +13,7 @@
 #include "deps/kqsmbios/smbiosFakeFirmware.h"
 #include "deps/kqsmbios/smbiosReadString.h"
 #include "pxidrivertools/winlap/firmware/kqFirmware.h"
+#include "support/callsOverride.h"
 #include "support/smbiosTableBuilder.h"
 
 namespace nKqTalvoren_16_2 {
@@ -230,28 +231,29 @@ TEST(kqFirmware, ProvidersReadThroughTheCallTable) {
       {"served", 0, 0, "Table Maker"},
       {"failing", nWinlap::kWin32AccessDenied, kStatusSmbiosUnreadable, ""},
   };
-  const nWinlap::tFirmwareCalls saved = nWinlap::firmwareCalls();
-  nWinlap::firmwareCalls().getSystemFirmwareTable = servedFirmware;
-  g_ServedBlock = tSmbiosTableBuilder().systemInformation(1, 0, {"Table Maker"}).rawBlock();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    g_ServedError = c.error;
-    g_AskedProviders.clear();
-    cKqSmBiosWindowsProvider provider;
-    const auto result = readString(provider, kItemManufacturer);
-    EXPECT_EQ(result.code, c.code);
-    EXPECT_EQ(result.text, c.text);
-    ASSERT_FALSE(g_AskedProviders.empty());
-    EXPECT_EQ(g_AskedProviders.front(), nWinlap::kFirmwareProviderRsmb);
+  {
+    nTestSupport::tCallsOverride firmware(nWinlap::firmwareCalls());
+    firmware->getSystemFirmwareTable = servedFirmware;
+    g_ServedBlock = tSmbiosTableBuilder().systemInformation(1, 0, {"Table Maker"}).rawBlock();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      g_ServedError = c.error;
+      g_AskedProviders.clear();
+      cKqSmBiosWindowsProvider provider;
+      const auto result = readString(provider, kItemManufacturer);
+      EXPECT_EQ(result.code, c.code);
+      EXPECT_EQ(result.text, c.text);
+      ASSERT_FALSE(g_AskedProviders.empty());
+      EXPECT_EQ(g_AskedProviders.front(), nWinlap::kFirmwareProviderRsmb);
 
-    nSmbiosTest::tFakeFirmware none;  // the process provider from a fresh start, then back to the table
-    { tScopedProcessFirmware fresh(none); }
-    g_AskedProviders.clear();
-    EXPECT_EQ(readString(nKQSMBIOS_1_1::getSmBiosProvider(), kItemManufacturer).code, c.code);
-    EXPECT_FALSE(g_AskedProviders.empty());
-    EXPECT_EQ(none.m_Calls, 0);
+      nSmbiosTest::tFakeFirmware none;  // the process provider from a fresh start, then back to the table
+      { tScopedProcessFirmware fresh(none); }
+      g_AskedProviders.clear();
+      EXPECT_EQ(readString(nKQSMBIOS_1_1::getSmBiosProvider(), kItemManufacturer).code, c.code);
+      EXPECT_FALSE(g_AskedProviders.empty());
+      EXPECT_EQ(none.m_Calls, 0);
+    }
   }
-  nWinlap::firmwareCalls() = saved;
   { tFakeFirmware none; tScopedProcessFirmware fresh(none); }  // no copy of the served table stays
 }
 

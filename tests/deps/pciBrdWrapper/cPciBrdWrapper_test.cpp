@@ -10,7 +10,6 @@
 #include "kqdynlib/dynload.h"
 #include "kqDoubleLog.h"
 #include "support/raised.h"
-#include "support/strictJson.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nKqPciBrdWrapper_15_0 {
@@ -18,7 +17,6 @@ namespace {
 
 using kqtest::doubleLog;
 using kqtest::tCallLog;
-using kqtest::tStrictJson;
 
 constexpr int32_t kDriverFailure = -313099;
 
@@ -297,44 +295,21 @@ TEST_F(cPciBrdWrapperTest, FunctionsNotLoadedAreNotCalled) {
   EXPECT_TRUE(doubleLog().empty());
 }
 
+// The rule itself (required, optional, after a failure) is kqdynlib_resolve's, tested there;
+// here only that each row's need reaches it.
 TEST_F(cPciBrdWrapperTest, ResolvingByNameHonoursWhetherTheFunctionIsRequired) {
-  const tErrorSite earlier = {"elsewhere", 1, "kqtarvol", "kqveskerr_invalidParameter"};
-  static const struct {
-    const char* name;
-    tFunctionNeed need;
-    bool failedBefore;
-    bool expectedResult;
-    bool expectedAddress;
-    int32_t expectedCode;
-  } cases[] = {
-      {"KqPciBrd_GetBridgeIds", tFunctionNeed::kRequired, false, true, true, 0},
-      {"KqPciBrd_GetBridgeIds", tFunctionNeed::kOptional, false, true, true, 0},
-      {"KqPciBrd_NoSuchFunction", tFunctionNeed::kRequired, false, false, false, kqveskerr_invalidParameter},
-      {"KqPciBrd_NoSuchFunction", tFunctionNeed::kOptional, false, true, false, 0},
-      // After a failure nothing is looked up, not even a function that exists.
-      {"KqPciBrd_GetBridgeIds", tFunctionNeed::kRequired, true, false, false, kqveskerr_invalidParameter},
-      {"KqPciBrd_GetBridgeIds", tFunctionNeed::kOptional, true, true, false, kqveskerr_invalidParameter},
-  };
   tJsonStatus loading;
   nWinlap::tScopedModule module = kqdynlib_load("kqpcibrd.dll", loading);
   ASSERT_TRUE(module.isValid());
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.name << (c.need == tFunctionNeed::kRequired ? " required" : " optional")
-                                    << (c.failedBefore ? " after a failure" : ""));
-    tJsonStatus status;
-    if (c.failedBefore) status.setFromSite(kqveskerr_invalidParameter, earlier);
-    const std::string before = status.getDetails() ? status.getDetails() : "";
-    void* address = reinterpret_cast<void*>(&status);
-    EXPECT_EQ(resolvePciBrdFunction(address, module.get(), c.name, c.need, status), c.expectedResult);
-    EXPECT_EQ(address != nullptr, c.expectedAddress);
-    EXPECT_EQ(status.getCode(), c.expectedCode);
-    const std::string details = status.getDetails() ? status.getDetails() : "";
-    if (c.failedBefore || c.expectedCode == 0) {
-      EXPECT_EQ(details, before);
-    } else {
-      EXPECT_EQ(tStrictJson::stringMember(tStrictJson::members(details)["kqdynlib_debug"], "kqdynlib_symbol"), c.name);
-    }
-  }
+  void* address = nullptr;
+  tJsonStatus optional;
+  EXPECT_TRUE(resolvePciBrdFunction(address, module.get(), "KqPciBrd_NoSuchFunction", tFunctionNeed::kOptional, optional));
+  EXPECT_EQ(optional.getCode(), 0);
+  tJsonStatus required;
+  EXPECT_FALSE(resolvePciBrdFunction(address, module.get(), "KqPciBrd_NoSuchFunction", tFunctionNeed::kRequired, required));
+  EXPECT_EQ(required.getCode(), kqveskerr_invalidParameter);
+  EXPECT_TRUE(resolvePciBrdFunction(address, module.get(), "KqPciBrd_GetBridgeIds", tFunctionNeed::kRequired, loading));
+  EXPECT_NE(address, nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "pxidrivertools/winlap/filesearch/kqFileSearch.h"
 #include "pxidrivertools/winlap/registry/kqRegistry.h"
+#include "support/callsOverride.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
@@ -116,13 +117,10 @@ class kqTableHandles : public ::testing::Test {
     g_ClosedTableHandles.clear();
     g_NextHandle = 1;
     g_OpenError = 0;
-    registryCalls() = {fakeOpenKey, fakeQueryValue, fakeCloseKey};
-    fileSearchCalls() = {fakeFindFirst, fakeFindNext, fakeFindClose};
   }
-  void TearDown() override {
-    registryCalls() = nativeRegistryCalls();
-    fileSearchCalls() = nativeFileSearchCalls();
-  }
+  // Fakes for the life of each test.
+  nTestSupport::tCallsOverride<tRegistryCalls> m_Registry{registryCalls(), {fakeOpenKey, fakeQueryValue, fakeCloseKey}};
+  nTestSupport::tCallsOverride<tFileSearchCalls> m_Search{fileSearchCalls(), {fakeFindFirst, fakeFindNext, fakeFindClose}};
 };
 
 TEST_F(kqTableHandles, RegistryKeysCloseThroughTheTableOnce) {
@@ -158,6 +156,23 @@ TEST_F(kqTableHandles, SearchesCloseThroughTheTableOnce) {
     EXPECT_FALSE(search.next());
   }
   EXPECT_EQ(g_ClosedTableHandles, (std::vector<uintptr_t>{1, 2}));
+}
+
+// The override every test uses for the call tables: the table it found is back when its scope
+// ends, however the scope is left, and nested overrides unwind in order.
+TEST(tCallsOverride, PutsBackTheTableItFound) {
+  const auto native = registryCalls().openKey;
+  {
+    nTestSupport::tCallsOverride<tRegistryCalls> outer(registryCalls(), {fakeOpenKey, fakeQueryValue, fakeCloseKey});
+    EXPECT_EQ(outer.saved().openKey, native);
+    [] {
+      nTestSupport::tCallsOverride inner(registryCalls());
+      inner->openKey = [](const char*, tRegistryHandle*) { return kWin32AccessDenied; };
+      return;  // as a failed ASSERT leaves a test
+    }();
+    EXPECT_EQ(registryCalls().openKey, fakeOpenKey);
+  }
+  EXPECT_EQ(registryCalls().openKey, native);
 }
 
 }  // namespace

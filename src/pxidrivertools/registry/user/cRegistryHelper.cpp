@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pxidrivertools/stringutil/stringutil.h"
+#include "pxidrivertools/win32status/kqWin32Status.h"
 #include "pxidrivertools/winlap/registry/kqRegistry.h"
 
 namespace nKqTalvoren_16_2 {

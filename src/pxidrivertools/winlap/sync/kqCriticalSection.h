@@ -1,21 +1,21 @@
-// A recursive lock of the platform (a critical section on Windows), created in the constructor
-// with its outcome in a status, torn down in the destructor. Not copyable, not movable.
+// A recursive lock of the platform (a critical section on Windows), set up by create() and torn
+// down in the destructor when it was set up. Not copyable, not movable.
 #pragma once
 #include <cstdint>
-
-#include "err/tStatus.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
 
 class tCriticalSection {
  public:
-  // Does nothing when the status already holds an error; records a failure in it.
-  explicit tCriticalSection(tStatus& status);
+  tCriticalSection() = default;
   ~tCriticalSection();
   tCriticalSection(const tCriticalSection&) = delete;
   tCriticalSection& operator=(const tCriticalSection&) = delete;
 
+  // Sets the section up once: 0, or the Windows error number of the failure (which leaves it
+  // unusable). A second call does nothing and returns 0.
+  uint32_t create();
   bool isCreated() const { return m_Created; }
   void enter();
   void leave();

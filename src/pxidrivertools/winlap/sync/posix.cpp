@@ -3,18 +3,18 @@
 
 #include <pthread.h>
 
+#include "pxidrivertools/winlap/kqWin32Errors.h"
+
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
 
 namespace {
-constexpr const char* kSiteFile = "pxidrivertools\\winlap\\sync";
-constexpr uint32_t kCreateFailedLine = 24;
 pthread_mutex_t* native(unsigned char* storage) { return reinterpret_cast<pthread_mutex_t*>(storage); }
 }  // namespace
 
-tCriticalSection::tCriticalSection(tStatus& status) {
+uint32_t tCriticalSection::create() {
   static_assert(sizeof(pthread_mutex_t) <= sizeof(m_Storage), "storage too small");
-  if (status.isError()) return;
+  if (m_Created) return 0;
   pthread_mutexattr_t attributes;
   int failure = pthread_mutexattr_init(&attributes);
   if (failure == 0) {
@@ -22,11 +22,10 @@ tCriticalSection::tCriticalSection(tStatus& status) {
     failure = pthread_mutex_init(native(m_Storage), &attributes);
     pthread_mutexattr_destroy(&attributes);
   }
-  if (failure != 0) {
-    status.set(kqveskerr_memoryFull, kSiteFile, kCreateFailedLine);
-    return;
-  }
+  // What the Windows layer gives when the kernel has no room for another section.
+  if (failure != 0) return kWin32NotEnoughMemory;
   m_Created = true;
+  return 0;
 }
 
 tCriticalSection::~tCriticalSection() {

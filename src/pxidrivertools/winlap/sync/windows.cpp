@@ -2,25 +2,19 @@
 #include "pxidrivertools/winlap/kqWindows.h"
 #include "pxidrivertools/winlap/sync/kqCriticalSection.h"
 
-#include <new>
-
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
 
 namespace {
-constexpr const char* kSiteFile = "pxidrivertools\\winlap\\sync";
-constexpr uint32_t kCreateFailedLine = 18;
 CRITICAL_SECTION* native(unsigned char* storage) { return reinterpret_cast<CRITICAL_SECTION*>(storage); }
 }  // namespace
 
-tCriticalSection::tCriticalSection(tStatus& status) {
+uint32_t tCriticalSection::create() {
   static_assert(sizeof(CRITICAL_SECTION) <= sizeof(m_Storage), "storage too small");
-  if (status.isError()) return;
-  if (!InitializeCriticalSectionAndSpinCount(native(m_Storage), 0)) {
-    setWin32Error(status, GetLastError(), kSiteFile, kCreateFailedLine);
-    return;
-  }
+  if (m_Created) return 0;
+  if (!InitializeCriticalSectionAndSpinCount(native(m_Storage), 0)) return GetLastError();
   m_Created = true;
+  return 0;
 }
 
 tCriticalSection::~tCriticalSection() {

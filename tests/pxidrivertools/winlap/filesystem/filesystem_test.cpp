@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/callsOverride.h"
 #include "support/scratchDirectory.h"
 
 namespace nKqTalvoren_16_2 {
@@ -145,11 +146,13 @@ TEST_F(tFileSystemTest, ListFilesFailsWhenTheSearchCannotGiveTheNextEntry) {
     g_NextCalls = 0;
     g_FailingNext = c.failingNext;
     g_NextError = c.error;
-    nWinlap::fileSearchCalls().findNext = failingFindNext;
     std::vector<std::string> listed;
     tStatus status;
-    ListFiles(text("*.ini").c_str(), listed, status);
-    nWinlap::fileSearchCalls() = nWinlap::nativeFileSearchCalls();
+    {
+      nTestSupport::tCallsOverride search(nWinlap::fileSearchCalls());
+      search->findNext = failingFindNext;
+      ListFiles(text("*.ini").c_str(), listed, status);
+    }
     EXPECT_EQ(status.getCode(), c.code);
     if (c.code != 0) {
       EXPECT_STREQ(status.getFile(), kSite);
@@ -295,8 +298,8 @@ bool recordPathTime(const char* path, uint64_t* time) {
 }
 
 TEST(GetLastWriteTimeOfRoots, AskedForByPath) {
-  nWinlap::tFileCalls saved = nWinlap::fileCalls();
-  nWinlap::fileCalls().pathLastWriteTime = recordPathTime;
+  nTestSupport::tCallsOverride files(nWinlap::fileCalls());
+  files->pathLastWriteTime = recordPathTime;
   static const struct {
     const char* path;
     bool root;
@@ -326,7 +329,6 @@ TEST(GetLastWriteTimeOfRoots, AskedForByPath) {
   EXPECT_EQ(status.getCode(), kStatusFileNotLoaded);
   EXPECT_EQ(status.getLine(), 269u);
   EXPECT_EQ(time, 7u);
-  nWinlap::fileCalls() = saved;
 }
 
 TEST(GetLastWriteTimeOfRoots, DriveRootOfThisSystem) {
