@@ -158,10 +158,38 @@ struct tReadFile {
   struct stat m_Info;
 };
 
+// The POSIX form of a UTF-16 path in one pass, into room on the caller's stack when it fits
+// (every description path does), else into large; null for a path with no UTF-8 form or when
+// memory runs out.
+const char* posixPathOf(const char16_t* path, char (&room)[1024], std::string& large) {
+  size_t used = 0;
+  for (const char16_t* unit = path; *unit != 0;) {
+    uint32_t codePoint = 0;
+    const uint32_t units = decodeUtf16(unit, codePoint);
+    if (units == 0) return nullptr;
+    unit += units;
+    char bytes[4];
+    const uint32_t length = codePoint == u'\\' ? (bytes[0] = '/', 1u) : encodeUtf8(codePoint, bytes);
+    if (used + length >= sizeof room) {
+      // Too long for the room: the plain conversion, which takes any length.
+      if (!toNarrowPath(path, large)) return nullptr;
+      std::string posixPath;
+      if (!toPosixPath(large.c_str(), posixPath)) return nullptr;
+      large.swap(posixPath);
+      return large.c_str();
+    }
+    for (uint32_t i = 0; i < length; ++i) room[used++] = bytes[i];
+  }
+  room[used] = '\0';
+  return room;
+}
+
 tReadHandle openRead(const char16_t* path) {
-  std::string narrow, posixPath;
-  if (!toNarrowPath(path, narrow) || !toPosixPath(narrow.c_str(), posixPath)) return nullptr;
-  tScopedHandle<tDescriptorTraits> file(open(posixPath.c_str(), O_RDONLY | O_CLOEXEC));
+  char room[1024];
+  std::string large;
+  const char* posixPath = posixPathOf(path, room, large);
+  if (posixPath == nullptr) return nullptr;
+  tScopedHandle<tDescriptorTraits> file(open(posixPath, O_RDONLY | O_CLOEXEC));
   if (!file.isValid()) return nullptr;
   struct stat info;
   if (fstat(file.get(), &info) != 0) return nullptr;
