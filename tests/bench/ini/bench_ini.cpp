@@ -588,8 +588,23 @@ int main(int argc, char** argv) {
     std::printf("%-52s %6.2fx [%.2f, %.2f]\n", name, s.median, s.least, s.greatest);
     return s;
   };
-  auto time = [&](int c, int r, size_t i) { return seconds[c][r][i]; };
-  auto perByte = [&](int c, int r, size_t i) { return seconds[c][r][i] / double(corpora[c].bytes); };
+  // Each ratio: reader a of corpus c over reader b of corpus d, per byte when the corpora differ.
+  const struct {
+    const char* key;
+    const char* label;
+    int c, a, d, b;
+  } kRatios[] = {
+      {"small/floor", "small files, engine / minimal floor:", kSmall, kEngine, kSmall, kFloor},
+      {"small/stdio-floor", "small files, engine / C stream floor:", kSmall, kEngine, kSmall, kFloorStdio},
+      {"small/inih", "small files, engine / inih ini_parse:", kSmall, kEngine, kSmall, kInih},
+      {"small/simpleini", "small files, engine / SimpleIni:", kSmall, kEngine, kSmall, kSimpleIni},
+      {"small-memory/floor", "small files, one read + iniDocReadMemory / floor:", kSmall, kEngineMemory, kSmall,
+       kFloor},
+      {"large/inih", "large file, engine / inih ini_parse:", kLarge, kEngine, kLarge, kInih},
+      {"large-nomerge/inih", "large file, merging off / inih ini_parse:", kLarge, kEngineNoMerge, kLarge, kInih},
+      {"wide/small-per-byte", "60,000-key section, per byte / small files:", kWide, kEngine, kSmall, kEngine},
+      {"sections/small-per-byte", "20,000 sections, per byte / small files:", kSections, kEngine, kSmall, kEngine},
+  };
   struct tNamed {
     const char* key;
     tSpread spread;
@@ -597,33 +612,10 @@ int main(int argc, char** argv) {
   std::vector<tNamed> named;
   std::printf("\n== ratios, median [least, greatest] over %zu rounds (engine with the description settings unless said)\n",
               rounds);
-  named.push_back({"small/floor", ratio("small files, engine / minimal floor:", [&](size_t i) {
-                     return time(kSmall, kEngine, i) / time(kSmall, kFloor, i);
-                   })});
-  named.push_back({"small/stdio-floor", ratio("small files, engine / C stream floor:", [&](size_t i) {
-                     return time(kSmall, kEngine, i) / time(kSmall, kFloorStdio, i);
-                   })});
-  named.push_back({"small/inih", ratio("small files, engine / inih ini_parse:", [&](size_t i) {
-                     return time(kSmall, kEngine, i) / time(kSmall, kInih, i);
-                   })});
-  named.push_back({"small/simpleini", ratio("small files, engine / SimpleIni:", [&](size_t i) {
-                     return time(kSmall, kEngine, i) / time(kSmall, kSimpleIni, i);
-                   })});
-  named.push_back({"small-memory/floor", ratio("small files, one read + iniDocReadMemory / floor:", [&](size_t i) {
-                     return time(kSmall, kEngineMemory, i) / time(kSmall, kFloor, i);
-                   })});
-  named.push_back({"large/inih", ratio("large file, engine / inih ini_parse:", [&](size_t i) {
-                     return time(kLarge, kEngine, i) / time(kLarge, kInih, i);
-                   })});
-  named.push_back({"large-nomerge/inih", ratio("large file, merging off / inih ini_parse:", [&](size_t i) {
-                     return time(kLarge, kEngineNoMerge, i) / time(kLarge, kInih, i);
-                   })});
-  named.push_back({"wide/small-per-byte", ratio("60,000-key section, per byte / small files:", [&](size_t i) {
-                     return perByte(kWide, kEngine, i) / perByte(kSmall, kEngine, i);
-                   })});
-  named.push_back({"sections/small-per-byte", ratio("20,000 sections, per byte / small files:", [&](size_t i) {
-                     return perByte(kSections, kEngine, i) / perByte(kSmall, kEngine, i);
-                   })});
+  for (const auto& r : kRatios) {
+    const double bytes = double(corpora[r.d].bytes) / double(corpora[r.c].bytes);
+    named.push_back({r.key, ratio(r.label, [&](size_t i) { return seconds[r.c][r.a][i] / seconds[r.d][r.b][i] * bytes; })});
+  }
   for (const tNamed& n : named) {
     std::printf("ratio ini-%s %.3f %.3f %.3f\n", n.key, n.spread.median, n.spread.least, n.spread.greatest);
   }

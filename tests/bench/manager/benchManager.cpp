@@ -346,13 +346,6 @@ int main(int argc, char** argv) {
     return nKqTalvoren_16_2::measureRound(sizes, argv[2], argv[3]);
   }
   int runs = nKqTalvoren_16_2::kDefaultRuns;
-  for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--runs" && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
-    } else {
-      sizes.push_back(std::strtoul(argv[i], nullptr, 10));
-    }
-  }
-  if (sizes.empty()) sizes = {50, 500, 5000};
+  nKqTalvoren_16_2::nBenchOpen::parseSizesAndRuns(argc, argv, sizes, runs);
   return nKqTalvoren_16_2::run(sizes, runs);
 }

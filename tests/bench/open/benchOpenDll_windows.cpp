@@ -319,13 +319,6 @@ int main(int argc, char** argv) {
   }
   std::vector<size_t> sizes;
   int runs = kDefaultRuns;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
-    } else {
-      sizes.push_back(std::strtoul(argv[i], nullptr, 10));
-    }
-  }
-  if (sizes.empty()) sizes = {50, 500, 5000};
+  parseSizesAndRuns(argc, argv, sizes, runs);
   return runAll(sizes, runs);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,18 @@ size_t minimalListAndRead(const std::string& directory, size_t& files);
 struct tSpread {
   double m_Median = 0, m_Min = 0, m_Max = 0;
 };
+// The sizes N and the rounds (--runs R) of a benchmark's command line.
+inline void parseSizesAndRuns(int argc, char** argv, std::vector<size_t>& sizes, int& runs) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else {
+      sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+    }
+  }
+  if (sizes.empty()) sizes = {50, 500, 5000};
+}
+
 inline tSpread spreadOf(std::vector<double> values) {
   tSpread spread;
   if (values.empty()) return spread;
