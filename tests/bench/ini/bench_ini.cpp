@@ -238,6 +238,18 @@ tCorpus makeManySectionsCorpus(const fs::path& dir, int count) {
 
 volatile uint64_t gFloorSink;  // keeps the line splitting from being optimised away
 
+// Touches every line, as a reader must.
+uint64_t nonEmptyLines(const char* p, const char* end) {
+  uint64_t lines = 0;
+  while (p < end) {
+    const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+    if (!eol) eol = end;
+    lines += (eol != p);
+    p = eol + 1;
+  }
+  return lines;
+}
+
 // The minimal floor: open, read until the end and close, with the system's own calls and one
 // buffer for all files; a small file takes one read, and one more that finds the end.
 uint64_t readFloorMinimal(const tCorpus& corpus, std::string&) {
@@ -248,14 +260,7 @@ uint64_t readFloorMinimal(const tCorpus& corpus, std::string&) {
     if (file < 0) continue;
     ssize_t got = 0;
     while ((got = read(file, buffer, sizeof buffer)) > 0) {
-      const char* p = buffer;
-      const char* end = p + got;
-      while (p < end) {
-        const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-        if (!eol) eol = end;
-        lines += (eol != p);  // touch every line, as a reader must
-        p = eol + 1;
-      }
+      lines += nonEmptyLines(buffer, buffer + got);
       if (size_t(got) < sizeof buffer) break;  // a short read of a file is its end
     }
     close(file);
@@ -275,14 +280,7 @@ uint64_t readFloor(const tCorpus& corpus, std::string&) {
     std::fseek(file, 0, SEEK_SET);
     const size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
     std::fclose(file);
-    const char* p = buffer.data();
-    const char* end = p + got;
-    while (p < end) {
-      const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-      if (!eol) eol = end;
-      lines += (eol != p);  // touch every line, as a reader must
-      p = eol + 1;
-    }
+    lines += nonEmptyLines(buffer.data(), buffer.data() + got);
   }
   gFloorSink = gFloorSink + lines;
   return 0;
