@@ -53,7 +53,7 @@ int32_t statusCodeFromCurrentException(bool featureUnsupportedIsSuccess) {
 }
 
 cControllerFinder::cControllerFinder(tDiscovery discovery, const tStatus& lockStatus)
-    : m_Discovery(discovery ? discovery : discoverViaControllerDriver),
+    : m_Discovery(discovery),
       m_MutexStatus(lockStatus) {
   m_LockCreated = createCriticalSection(m_ListLock, m_MutexStatus);
 }
@@ -67,33 +67,58 @@ void cControllerFinder::destroyListLocked() {
   m_OpenCount = 0;
 }
 
-tControllerList* cControllerFinder::acquireControllerList() {
-  if (m_MutexStatus.isError()) raiseAtSite(m_MutexStatus.getCode(), kSiteMutexStatus);
+tControllerList* cControllerFinder::acquireControllerList(tJsonStatus& status) {
+  if (status.isError()) return nullptr;
+  if (m_MutexStatus.isError()) {
+    status.setFromSite(m_MutexStatus.getCode(), kSiteMutexStatus);
+    return nullptr;
+  }
   nWinlap::tCriticalSectionLock lock(m_ListLock);
   // The lock is recursive and held through discovery, so only the discovering thread itself can
   // get here while the flag is set: its list is half built and must be neither shared nor counted.
-  if (m_Discovering) raiseAtSite(kqveskerr_softwareFaultVESKInternalUseOnly, kSiteReentrantOpen);
+  if (m_Discovering) {
+    status.setFromSite(kqveskerr_softwareFaultVESKInternalUseOnly, kSiteReentrantOpen);
+    return nullptr;
+  }
   tControllerList* list = m_CurrentList.load();
   if (list == nullptr) {
     list = new tControllerList();
     m_CurrentList.store(list);
     try {
-      tStatus status;
+      tStatus managerStatus;
       if (m_DeviceDbManager == nullptr) {
-        cDeviceDbManager* manager = new (std::nothrow) cDeviceDbManager(status);
-        if (manager == nullptr) setOutOfMemory(status);
+        cDeviceDbManager* manager = new (std::nothrow) cDeviceDbManager(managerStatus);
+        if (manager == nullptr) setOutOfMemory(managerStatus);
         m_DeviceDbManager = manager;
       }
-      raiseIfError(status);
-      tDiscoveringScope discovering(m_Discovering);
-      m_Discovery(*list, m_DeviceDbManager);
+      if (managerStatus.isError()) {
+        status.mergeRecord(managerStatus);
+      } else {
+        tDiscoveringScope discovering(m_Discovering);
+        if (m_Discovery != nullptr) {
+          m_Discovery(*list, m_DeviceDbManager);
+        } else {
+          discoverViaControllerDriver(*list, m_DeviceDbManager, status);
+        }
+      }
     } catch (...) {
-      // No other opener may see a list whose discovery failed.
       destroyListLocked();
       throw;
     }
+    if (status.isError()) {
+      // No other opener may see a list whose discovery failed.
+      destroyListLocked();
+      return nullptr;
+    }
   }
   ++m_OpenCount;
+  return list;
+}
+
+tControllerList* cControllerFinder::acquireControllerList() {
+  tJsonStatus status;
+  tControllerList* list = acquireControllerList(status);
+  raiseIfError(status);
   return list;
 }
 
@@ -110,7 +135,14 @@ void cControllerFinder::releaseControllerList() {
 int32_t cControllerFinder::openList(uint32_t* count, void** list) noexcept {
   if (count == nullptr || list == nullptr) return kqveskerr_invalidParameter;
   try {
-    tControllerList* current = acquireControllerList();
+    tJsonStatus status;
+    tControllerList* current = acquireControllerList(status);
+    if (current == nullptr) {
+      *count = 0;
+      *list = nullptr;
+      // No supported controller is no error for the host.
+      return status.getCode() == kqveskerr_featureUnsupported ? 0 : status.getCode();
+    }
     *count = 1;
     *list = current;
     return 0;

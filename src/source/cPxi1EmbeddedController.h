@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "err/tJsonStatus.h"
 #include "err/tStatus.h"
 #include "pxidrivertools/winlap/sync/kqCriticalSection.h"
 #include "source/tControllerList.h"
@@ -39,9 +40,12 @@ const std::string& stringAttributeOf(const tControllerList& list, uint32_t id);
 
 class cControllerFinder {
  public:
+  // A discovery that raises its failures (tests put their own in place of the product's).
   using tDiscovery = void (*)(tControllerList& list, cDeviceDbManager* manager);
 
   // Creates the list lock, unless lockStatus already holds an error (which then fails opens).
+  // Without a discovery of its own the finder runs the product's, which reports the outcomes
+  // every host meets in a status instead of raising them.
   explicit cControllerFinder(tDiscovery discovery = nullptr, const tStatus& lockStatus = tStatus());
   ~cControllerFinder();
   cControllerFinder(const cControllerFinder&) = delete;
@@ -54,6 +58,9 @@ class cControllerFinder {
   int32_t getStringAttribute(void* item, uint32_t id, const char** text) noexcept;
   int32_t getControllerIDSELMap(void* list, const uint8_t** map) noexcept;
 
+  // The list, counted; or none with the failure in the status. The form without a status
+  // raises it.
+  tControllerList* acquireControllerList(tJsonStatus& status);
   tControllerList* acquireControllerList();
   void releaseControllerList();
 
@@ -63,7 +70,7 @@ class cControllerFinder {
  private:
   void destroyListLocked();
 
-  tDiscovery m_Discovery;
+  tDiscovery m_Discovery;  // none: the product's
   tStatus m_MutexStatus;
   nWinlap::tCriticalSection m_ListLock;
   bool m_LockCreated = false;

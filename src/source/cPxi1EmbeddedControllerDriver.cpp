@@ -18,35 +18,25 @@ constexpr const char* kFinderFile = "source\\cPxi1EmbeddedController";
 const tErrorSite kSiteOtherVendor = {kFinderFile, 247, kComponentName, "kqveskerr_featureUnsupported"};
 const tErrorSite kSiteNotSupported = {kFinderFile, 262, kComponentName, "kqveskerr_featureUnsupported"};
 
-// Reads the controller through an open session; false when no session could be opened. The
-// driver library is released before this returns, whatever happens.
-bool discoverThroughDriverSession(tControllerList& list) {
-  tJsonStatus loadStatus;
-  cCntDrvWrapper_ex wrapper(loadStatus);
-  // A missing library or function is an error of its own, not a reason to try SMBIOS.
-  raiseIfError(loadStatus);
-  try {
-    wrapper.Open();
-  } catch (const kqerr::Exception&) {
-    return false;
-  }
-  readControllerDriverAttributes(list, wrapper);
-  if (wrapper.IsOpen()) wrapper.Close();
-  return true;
-}
-
 }  // namespace
 
-void readControllerDriverAttributes(tControllerList& list, iCntDrvWrapper_ex& wrapper) {
+void readControllerDriverAttributes(tControllerList& list, iCntDrvWrapper_ex& wrapper, tJsonStatus& status) {
+  if (status.isError()) return;
   std::string vendor;
   wrapper.GetAttributeString(nKqCntDrvWrapper::kCntDrvAttrVendor, vendor);
   // Exactly the maker's name: same length, same bytes, no case folding or trimming.
-  if (vendor != kExpectedVendorName) raiseAtSite(kqveskerr_featureUnsupported, kSiteOtherVendor);
+  if (vendor != kExpectedVendorName) {
+    status.setFromSite(kqveskerr_featureUnsupported, kSiteOtherVendor);
+    return;
+  }
   list.m_Vendor = vendor;
 
   uint32_t supported = 0;
   wrapper.GetAttributeU32(nKqCntDrvWrapper::kCntDrvAttrSupported, supported);
-  if (supported != 1) raiseAtSite(kqveskerr_featureUnsupported, kSiteNotSupported);
+  if (supported != 1) {
+    status.setFromSite(kqveskerr_featureUnsupported, kSiteNotSupported);
+    return;
+  }
 
   wrapper.GetAttributeString(nKqCntDrvWrapper::kCntDrvAttrModel, list.m_Model);
 
@@ -56,17 +46,53 @@ void readControllerDriverAttributes(tControllerList& list, iCntDrvWrapper_ex& wr
   slotPathText.insert(0, "MR");
   tStatus parseStatus;
   nKqPxiDriverTools_1_0::cSlotPath slotPath(slotPathText.c_str(), parseStatus);
-  raiseIfError(parseStatus);
+  if (parseStatus.isError()) {
+    status.mergeRecord(parseStatus);
+    return;
+  }
   std::string elements;
   tStatus formatStatus;
   slotPath.formatElements(elements, formatStatus);
-  raiseIfError(formatStatus);
+  if (formatStatus.isError()) {
+    status.mergeRecord(formatStatus);
+    return;
+  }
   list.m_SlotPath = elements;  // the root byte is not kept
 }
 
+void readControllerDriverAttributes(tControllerList& list, iCntDrvWrapper_ex& wrapper) {
+  tJsonStatus status;
+  readControllerDriverAttributes(list, wrapper, status);
+  raiseIfError(status);
+}
+
+void discoverViaControllerDriver(tControllerList& list, cDeviceDbManager* manager, tJsonStatus& status) {
+  if (status.isError()) return;
+  {
+    // The driver library is released before SMBIOS runs, whatever happens: nothing of the driver
+    // is needed there.
+    tJsonStatus loadStatus;
+    cCntDrvWrapper_ex wrapper(loadStatus);
+    // A missing library or function is an error of its own, not a reason to try SMBIOS.
+    if (loadStatus.isError()) {
+      status.merge(loadStatus);
+      return;
+    }
+    // Refusing a session is the driver's everyday answer on a machine it does not serve, so it
+    // is asked for as a result rather than caught as an exception.
+    if (wrapper.TryOpen() >= 0) {
+      readControllerDriverAttributes(list, wrapper, status);
+      if (wrapper.IsOpen()) wrapper.Close();
+      return;
+    }
+  }
+  discoverViaSmbios(list, manager, status);
+}
+
 void discoverViaControllerDriver(tControllerList& list, cDeviceDbManager* manager) {
-  // SMBIOS runs after the driver library has been released: nothing of the driver is needed there.
-  if (!discoverThroughDriverSession(list)) discoverViaSmbios(list, manager);
+  tJsonStatus status;
+  discoverViaControllerDriver(list, manager, status);
+  raiseIfError(status);
 }
 
 }  // namespace nKqTalvoren_16_2

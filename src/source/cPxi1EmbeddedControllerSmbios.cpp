@@ -35,14 +35,15 @@ constexpr uint32_t kManagerMissingLine = 145;
 // Whether the description's SMBIOS keys match the product name: "SMBIOSProduct" contained
 // ignoring case first, then "SMBIOSProductExact" equal byte for byte. A key the description
 // does not give takes no part.
-bool matchesProduct(cPxi1EmbeddedControllerIni& description, const std::string& product) {
+bool matchesProduct(cPxi1EmbeddedControllerIni& description, const std::string& product, tJsonStatus& status) {
   tStatus l_Status;
   std::string contained;
   description.GetSMBIOSProduct(contained, l_Status);
   if (l_Status.getCode() == kStatusEmptySmbiosProduct) {
     l_Status.clear();
   } else if (l_Status.isError()) {
-    raiseAtSite(l_Status.getCode(), kSiteProduct);
+    status.setFromSite(l_Status.getCode(), kSiteProduct);
+    return false;
   } else if (containsIgnoreCase(product, contained)) {
     return true;
   }
@@ -50,7 +51,10 @@ bool matchesProduct(cPxi1EmbeddedControllerIni& description, const std::string& 
   std::string exact;
   description.GetSMBIOSProductExact(exact, l_Status);
   if (l_Status.getCode() == kStatusEmptySmbiosProduct) return false;
-  if (l_Status.isError()) raiseAtSite(l_Status.getCode(), kSiteProductExact);
+  if (l_Status.isError()) {
+    status.setFromSite(l_Status.getCode(), kSiteProductExact);
+    return false;
+  }
   return exact == product;
 }
 
@@ -72,39 +76,67 @@ bool containsIgnoreCase(const std::string& text, const std::string& pattern) {
   return lowerText.find(lowerPattern) != std::string::npos;
 }
 
-std::string readSmbiosString(uint32_t item) {
+bool readSmbiosString(uint32_t item, std::string& text, tJsonStatus& status) {
+  if (status.isError()) return false;
   nKQSMBIOS_1_1::cKqSmBiosWindowsProvider& provider = nKQSMBIOS_1_1::getSmBiosProvider();
   uint32_t size = 0;
   tStatus l_Status;
   provider.getString(item, nullptr, &size, l_Status);
-  if (l_Status.getCode() == kStatusSmbiosStringAbsent) raiseAtSite(kqveskerr_featureUnsupported, kSiteStringAbsent);
-  if (l_Status.getCode() != kStatusSmbiosBufferTooSmall) raiseAtSite(l_Status.getCode(), kSiteStringSize);
+  if (l_Status.getCode() == kStatusSmbiosStringAbsent) {
+    status.setFromSite(kqveskerr_featureUnsupported, kSiteStringAbsent);
+    return false;
+  }
+  if (l_Status.getCode() != kStatusSmbiosBufferTooSmall) {
+    status.setFromSite(l_Status.getCode(), kSiteStringSize);
+    return false;
+  }
 
   std::unique_ptr<char[]> buffer(new char[size]);
   l_Status.clear();
   provider.getString(item, buffer.get(), &size, l_Status);
-  if (l_Status.getCode() != 0) raiseAtSite(l_Status.getCode(), kSiteStringRead);
+  if (l_Status.getCode() != 0) {
+    status.setFromSite(l_Status.getCode(), kSiteStringRead);
+    return false;
+  }
   // The provider stores the NUL; the search keeps the copy inside the buffer all the same.
   const void* nul = std::memchr(buffer.get(), 0, size);
-  return std::string(buffer.get(), nul ? static_cast<const char*>(nul) - buffer.get() : size);
+  text.assign(buffer.get(), nul ? static_cast<const char*>(nul) - buffer.get() : size);
+  return true;
 }
 
-bool findControllerDescription(cDeviceDbManager* manager, cPxi1EmbeddedControllerIni*& description) {
-  const std::string manufacturer = readSmbiosString(nKQSMBIOS_1_1::kItemManufacturer);
+std::string readSmbiosString(uint32_t item) {
+  tJsonStatus status;
+  std::string text;
+  readSmbiosString(item, text, status);
+  raiseIfError(status);
+  return text;
+}
+
+bool findControllerDescription(cDeviceDbManager* manager, cPxi1EmbeddedControllerIni*& description,
+                               tJsonStatus& status) {
+  if (status.isError()) return false;
+  std::string manufacturer;
+  if (!readSmbiosString(nKQSMBIOS_1_1::kItemManufacturer, manufacturer, status)) return false;
   if (!containsIgnoreCase(manufacturer, kExpectedVendorName)) {
-    raiseAtSite(kqveskerr_featureUnsupported, kSiteOtherMaker);
+    status.setFromSite(kqveskerr_featureUnsupported, kSiteOtherMaker);
+    return false;
   }
-  const std::string product = readSmbiosString(nKQSMBIOS_1_1::kItemProductName);
+  std::string product;
+  if (!readSmbiosString(nKQSMBIOS_1_1::kItemProductName, product, status)) return false;
 
   if (manager == nullptr) {
-    tStatus status;
-    status.set(kStatusUnexpectedFailure, kManagerFile, kManagerMissingLine);
-    raiseRecord(status);
+    tStatus missing;
+    missing.set(kStatusUnexpectedFailure, kManagerFile, kManagerMissingLine);
+    status.mergeRecord(missing);
+    return false;
   }
   cDeviceDbManager::tControllerNames controllers;
   tStatus listStatus;
   manager->GetEmbeddedControllerList(controllers, listStatus);
-  raiseIfError(listStatus);
+  if (listStatus.isError()) {
+    status.mergeRecord(listStatus);
+    return false;
+  }
 
   // The list is in key order, so the first match is the first in (vendor, model) order. The
   // list has just brought the directory up to date, and a refresh could only add descriptions
@@ -114,41 +146,73 @@ bool findControllerDescription(cDeviceDbManager* manager, cPxi1EmbeddedControlle
     nKqPxiDriverTools_1_0::cIniFile* found = nullptr;
     tStatus findStatus;
     manager->FindListedEmbeddedController(names.first, names.second, &found, findStatus);
-    raiseIfError(findStatus);
+    if (findStatus.isError()) {
+      status.mergeRecord(findStatus);
+      return false;
+    }
     auto* controller = dynamic_cast<cPxi1EmbeddedControllerIni*>(found);
-    if (controller == nullptr) raiseAtSite(kqveskerr_softwareFaultVESKInternalUseOnly, kSiteNotController);
-    if (matchesProduct(*controller, product)) {
+    if (controller == nullptr) {
+      status.setFromSite(kqveskerr_softwareFaultVESKInternalUseOnly, kSiteNotController);
+      return false;
+    }
+    const bool matches = matchesProduct(*controller, product, status);
+    if (status.isError()) return false;
+    if (matches) {
       description = controller;
       return true;
     }
   }
   // No description matched, but one that could not be read might have: that is no "none".
-  tJsonStatus unreadStatus;
-  manager->GetUnreadDescriptionFailure(unreadStatus);
-  raiseIfError(unreadStatus);
+  manager->GetUnreadDescriptionFailure(status);
   return false;
 }
 
-void discoverViaSmbios(tControllerList& list, cDeviceDbManager* manager) {
+bool findControllerDescription(cDeviceDbManager* manager, cPxi1EmbeddedControllerIni*& description) {
+  tJsonStatus status;
+  const bool found = findControllerDescription(manager, description, status);
+  raiseIfError(status);
+  return found;
+}
+
+void discoverViaSmbios(tControllerList& list, cDeviceDbManager* manager, tJsonStatus& status) {
+  if (status.isError()) return;
   cPxi1EmbeddedControllerIni* description = nullptr;
-  if (!findControllerDescription(manager, description)) raiseAtSite(kqveskerr_featureUnsupported, kSiteNoDescription);
+  if (!findControllerDescription(manager, description, status)) {
+    if (!status.isError()) status.setFromSite(kqveskerr_featureUnsupported, kSiteNoDescription);
+    return;
+  }
 
   nKqPxiDriverTools_1_0::cSlotPath slotPath;
   tStatus copyStatus;
   slotPath.assign(description->m_PciSlotPath, copyStatus);
-  raiseIfError(copyStatus);
+  if (copyStatus.isError()) {
+    status.mergeRecord(copyStatus);
+    return;
+  }
   std::string elements;
   tStatus formatStatus;
   slotPath.formatElements(elements, formatStatus);
-  raiseIfError(formatStatus);
+  if (formatStatus.isError()) {
+    status.mergeRecord(formatStatus);
+    return;
+  }
   list.m_SlotPath = elements;  // the root byte is not kept
 
   tStatus vendorStatus;
   description->GetVendor(list.m_Vendor, vendorStatus);
-  raiseIfError(vendorStatus);
+  if (vendorStatus.isError()) {
+    status.mergeRecord(vendorStatus);
+    return;
+  }
   tStatus modelStatus;
   description->GetModel(list.m_Model, modelStatus);
-  raiseIfError(modelStatus);
+  if (modelStatus.isError()) status.mergeRecord(modelStatus);
+}
+
+void discoverViaSmbios(tControllerList& list, cDeviceDbManager* manager) {
+  tJsonStatus status;
+  discoverViaSmbios(list, manager, status);
+  raiseIfError(status);
 }
 
 }  // namespace nKqTalvoren_16_2

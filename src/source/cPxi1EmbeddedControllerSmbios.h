@@ -12,12 +12,16 @@ class cPxi1EmbeddedControllerIni;
 
 // The first controller description, in (vendor, model) order, whose SMBIOS product keys match
 // the machine's Product Name, once the Manufacturer names the maker. description then points
-// into the manager (valid while it lives); false when none matches. Raises on every failure,
-// featureUnsupported for a machine of another maker or without the strings.
+// into the manager (valid while it lives); false when none matches. Every failure goes to the
+// status (the form without one raises it), featureUnsupported for a machine of another maker
+// or without the strings.
+bool findControllerDescription(cDeviceDbManager* manager, cPxi1EmbeddedControllerIni*& description,
+                               tJsonStatus& status);
 bool findControllerDescription(cDeviceDbManager* manager, cPxi1EmbeddedControllerIni*& description);
 
-// A string of the process-wide SMBIOS provider through the two-call size protocol; raises
+// A string of the process-wide SMBIOS provider through the two-call size protocol;
 // featureUnsupported when the machine has no such string and the provider's code otherwise.
+bool readSmbiosString(uint32_t item, std::string& text, tJsonStatus& status);
 std::string readSmbiosString(uint32_t item);
 
 // Whether pattern occurs in text, ignoring case; an empty text or pattern matches nothing.

@@ -1,10 +1,17 @@
 // Throughput of reading INI files: our engine (iniDocReadFile) against inih and SimpleIni, and
-// a floor of reading the bytes and splitting lines. Four corpora are generated in a temporary
+// floors of reading the bytes and splitting lines. Four corpora are generated in a temporary
 // directory: many small description files such as the database loads, one large file with
-// many sections, one file of 60,000 keys in one section and one of 20,000 sections. Prints
-// MB/s (10^6 bytes) per reader, best and median of several repetitions, and the median time as
-// a multiple of the floor's, then the ratios the engine is held to. A program for people, not
-// a test.
+// many sections, one file of 60,000 keys in one section and one of 20,000 sections.
+//
+// The program runs R rounds (--rounds R, 7 by default), each a fresh process of its own (it
+// runs itself with --round-out FILE), and in each round every reader reads every corpus a few
+// times, the readers taking turns. Printed: per reader the median over the rounds of each
+// round's median MB/s (10^6 bytes), and each ratio the engine is held to as the median over the
+// rounds with its least and greatest. The floor of every ratio is the minimal one: open, read
+// until the end and close each file with the system's own calls, and split the lines. The
+// earlier floor (C streams, a seek for the size, one fread) stays as a row. The last lines
+// ("ratio NAME median min max") are what scripts/bench collects. A program for people, not a
+// test.
 #include <INIReader.h>
 #include <ini.h>
 // Debian's SimpleIni.h holds its template bodies behind SI_IMPLEMENTATION; with it the header is
@@ -13,6 +20,7 @@
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/open/benchOpenHost.h"
 #include "pxidrivertools/inifile/iniReader.h"
 #include "pxidrivertools/inifile/tIniDocument.h"
 
@@ -40,8 +49,10 @@ namespace {
 struct tOptions {
   int smallFiles = 2000;
   int largeMegabytes = 20;
-  int repetitions = 7;
+  int repetitions = 5;
+  int rounds = 7;
   bool keep = false;
+  std::string roundOut;  // a child's file for its figures
 };
 
 struct tCorpus {
@@ -227,6 +238,37 @@ tCorpus makeManySectionsCorpus(const fs::path& dir, int count) {
 
 volatile uint64_t gFloorSink;  // keeps the line splitting from being optimised away
 
+// Touches every line, as a reader must.
+uint64_t nonEmptyLines(const char* p, const char* end) {
+  uint64_t lines = 0;
+  while (p < end) {
+    const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+    if (!eol) eol = end;
+    lines += (eol != p);
+    p = eol + 1;
+  }
+  return lines;
+}
+
+// The minimal floor: open, read until the end and close, with the system's own calls and one
+// buffer for all files; a small file takes one read, and one more that finds the end.
+uint64_t readFloorMinimal(const tCorpus& corpus, std::string&) {
+  uint64_t lines = 0;
+  static char buffer[256 * 1024];
+  for (const std::string& path : corpus.files) {
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) continue;
+    ssize_t got = 0;
+    while ((got = read(file, buffer, sizeof buffer)) > 0) {
+      lines += nonEmptyLines(buffer, buffer + got);
+      if (size_t(got) < sizeof buffer) break;  // a short read of a file is its end
+    }
+    close(file);
+  }
+  gFloorSink = gFloorSink + lines;
+  return 0;
+}
+
 uint64_t readFloor(const tCorpus& corpus, std::string&) {
   uint64_t lines = 0;
   std::vector<char> buffer;
@@ -238,14 +280,7 @@ uint64_t readFloor(const tCorpus& corpus, std::string&) {
     std::fseek(file, 0, SEEK_SET);
     const size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
     std::fclose(file);
-    const char* p = buffer.data();
-    const char* end = p + got;
-    while (p < end) {
-      const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-      if (!eol) eol = end;
-      lines += (eol != p);  // touch every line, as a reader must
-      p = eol + 1;
-    }
+    lines += nonEmptyLines(buffer.data(), buffer.data() + got);
   }
   gFloorSink = gFloorSink + lines;
   return 0;
@@ -339,20 +374,46 @@ uint64_t readSimpleIni(const tCorpus& corpus, std::string& found) {
 
 // ---- measuring -------------------------------------------------------------------------------
 
-struct tFigures {
-  double best = 0, median = 0;  // seconds for one pass over the corpus
+// Median seconds of one pass over the corpus per reader, the readers taking turns; checks
+// what each reader saw in one untimed pass first (which also warms the page cache).
+struct tRound {
+  std::vector<double> median;
+  std::vector<uint64_t> items;
+  std::vector<std::string> probe;  // "ok", "WRONG" or "-"
 };
 
-tFigures measure(const tReader& reader, const tCorpus& corpus, int repetitions) {
-  std::vector<double> seconds;
-  std::string found;
-  for (int r = 0; r < repetitions; ++r) {
-    const auto start = std::chrono::steady_clock::now();
-    reader.run(corpus, found);
-    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+tRound measureCorpus(const tCorpus& corpus, const std::vector<tReader>& readers, int repetitions) {
+  tRound round;
+  std::vector<std::vector<double>> seconds(readers.size());
+  for (const tReader& reader : readers) {
+    std::string found;
+    round.items.push_back(reader.run(corpus, found));
+    round.probe.push_back(found.empty() ? "-" : (found == corpus.probeValue ? "ok" : "WRONG"));
   }
-  std::sort(seconds.begin(), seconds.end());
-  return {seconds.front(), seconds[seconds.size() / 2]};
+  for (int r = 0; r < repetitions; ++r) {
+    for (size_t i = 0; i < readers.size(); ++i) {
+      std::string found;
+      const auto start = std::chrono::steady_clock::now();
+      readers[i].run(corpus, found);
+      seconds[i].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+  }
+  for (std::vector<double>& s : seconds) {
+    std::sort(s.begin(), s.end());
+    round.median.push_back(s[s.size() / 2]);
+  }
+  return round;
+}
+
+struct tSpread {
+  double median = 0, least = 0, greatest = 0;
+};
+
+tSpread spreadOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  if (n == 0) return {};
+  return {n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.front(), values.back()};
 }
 
 std::string cpuModel() {
@@ -393,39 +454,14 @@ void printMachine() {
   }
 }
 
-// Median seconds per reader, in the order of the readers.
-std::vector<double> runCorpus(const tCorpus& corpus, const std::vector<tReader>& readers, int repetitions) {
-  std::vector<double> medians;
-  std::printf("\n== %s: %zu file(s), %.2f MB\n", corpus.name.c_str(), corpus.files.size(), corpus.bytes / 1e6);
-  std::printf("%-34s %10s %12s %12s %14s  %s\n", "reader", "items", "best MB/s", "median MB/s", "median/floor",
-              "probe");
-  double floorMedian = 0;
-  for (const tReader& reader : readers) {
-    // One untimed pass warms the page cache and checks what the reader saw.
-    std::string found;
-    const uint64_t items = reader.run(corpus, found);
-    const tFigures f = measure(reader, corpus, repetitions);
-    if (floorMedian == 0) floorMedian = f.median;
-    medians.push_back(f.median);
-    const char* probe = found.empty() ? "-" : (found == corpus.probeValue ? "ok" : "WRONG");
-    std::printf("%-34s %10s %12.1f %12.1f %13.2fx  %s\n", reader.name, items ? std::to_string(items).c_str() : "-",
-                corpus.bytes / 1e6 / f.best, corpus.bytes / 1e6 / f.median, f.median / floorMedian, probe);
-    std::fflush(stdout);
-  }
-  return medians;
-}
-
 // Positions of the readers in the table below.
-enum { kFloor, kEngine, kEngineNoMerge, kInih, kIniReader, kSimpleIni, kEngineMemory };
-
-double perByte(const std::vector<double>& medians, int reader, const tCorpus& corpus) {
-  return medians[reader] / double(corpus.bytes);
-}
+enum { kFloor, kFloorStdio, kEngine, kEngineNoMerge, kInih, kIniReader, kSimpleIni, kEngineMemory };
+enum { kSmall, kLarge, kWide, kSections, kCorpora };
 
 int usage() {
   std::fprintf(stderr,
-               "usage: bench_ini [--small-files N] [--large-mb N] [--repetitions N] [--keep]\n"
-               "  defaults: 2000 small files, a 20 MB large file, 7 repetitions\n");
+               "usage: bench_ini [--small-files N] [--large-mb N] [--repetitions N] [--rounds N] [--keep]\n"
+               "  defaults: 2000 small files, a 20 MB large file, 5 repetitions per round, 7 rounds\n");
   return 2;
 }
 
@@ -446,6 +482,10 @@ int main(int argc, char** argv) {
       if (!number(options.largeMegabytes)) return usage();
     } else if (a == "--repetitions") {
       if (!number(options.repetitions)) return usage();
+    } else if (a == "--rounds") {
+      if (!number(options.rounds)) return usage();
+    } else if (a == "--round-out" && i + 1 < argc) {
+      options.roundOut = argv[++i];
     } else if (a == "--keep") {
       options.keep = true;
     } else {
@@ -453,24 +493,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("INI reading benchmark\n");
-  printMachine();
-  const fs::path dir = fs::temp_directory_path() / ("kqbench-ini-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  uint64_t sections = 0, keys = 0;
-  const tCorpus small = makeSmallCorpus(dir / "small", options.smallFiles);
-  const tCorpus large = makeLargeCorpus(dir / "large", options.largeMegabytes, sections, keys);
-  const tCorpus wide = makeWideSectionCorpus(dir / "wide", 60000);
-  const tCorpus manySections = makeManySectionsCorpus(dir / "sections", 20000);
-  std::printf("corpora in %s: %d small files of 15 lines (CR LF); one file of %llu sections, %llu keys (LF)\n",
-              dir.c_str(), options.smallFiles, static_cast<unsigned long long>(sections),
-              static_cast<unsigned long long>(keys));
-  std::printf("repetitions: %d per reader, after one untimed pass; MB = 10^6 bytes\n", options.repetitions);
-  std::printf("items: as each reader counts them (the engine joins numbered continuation lines); probe: a\n"
-              "known value looked up in the last file read (- when the reader cannot look it up)\n");
-
   const std::vector<tReader> readers = {
-      {"floor: read bytes, split lines", readFloor},
+      {"floor: open, read, close, split lines", readFloorMinimal},
+      {"floor: C stream, seek for the size", readFloor},
       {"engine, description settings", [](const tCorpus& c, std::string& f) { return readEngine(c, f, true); }},
       {"engine, merging of duplicates off", [](const tCorpus& c, std::string& f) { return readEngine(c, f, false); }},
       {"inih ini_parse (callback, counts)", readInih},
@@ -478,27 +503,120 @@ int main(int argc, char** argv) {
       {"SimpleIni CSimpleIniA::LoadFile", readSimpleIni},
       {"engine, one read + iniDocReadMemory", readEngineMemory},
   };
-  const std::vector<double> smallTimes = runCorpus(small, readers, options.repetitions);
-  const std::vector<double> largeTimes = runCorpus(large, readers, options.repetitions);
-  const std::vector<double> wideTimes = runCorpus(wide, readers, options.repetitions);
-  const std::vector<double> sectionTimes = runCorpus(manySections, readers, options.repetitions);
+  const fs::path dir = fs::temp_directory_path() / ("kqbench-ini-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  uint64_t sections = 0, keys = 0;
+  const tCorpus corpora[kCorpora] = {makeSmallCorpus(dir / "small", options.smallFiles),
+                                     makeLargeCorpus(dir / "large", options.largeMegabytes, sections, keys),
+                                     makeWideSectionCorpus(dir / "wide", 60000),
+                                     makeManySectionsCorpus(dir / "sections", 20000)};
 
-  std::printf("\n== ratios of medians from this run (engine with the description settings unless said)\n");
-  std::printf("small files, engine / floor:                     %6.2fx\n", smallTimes[kEngine] / smallTimes[kFloor]);
-  std::printf("small files, engine / inih ini_parse:            %6.2fx\n", smallTimes[kEngine] / smallTimes[kInih]);
-  std::printf("small files, engine / SimpleIni:                 %6.2fx\n", smallTimes[kEngine] / smallTimes[kSimpleIni]);
-  std::printf("small files, one read + iniDocReadMemory / floor: %4.2fx\n",
-              smallTimes[kEngineMemory] / smallTimes[kFloor]);
-  std::printf("large file, engine / inih ini_parse:             %6.2fx\n", largeTimes[kEngine] / largeTimes[kInih]);
-  std::printf("large file, merging off / inih ini_parse:        %6.2fx\n", largeTimes[kEngineNoMerge] / largeTimes[kInih]);
-  const double smallPerByte = perByte(smallTimes, kEngine, small);
-  std::printf("60,000-key section, per byte / small files:      %6.2fx\n", perByte(wideTimes, kEngine, wide) / smallPerByte);
-  std::printf("60,000-key section, merging off, per byte / small: %4.2fx\n",
-              perByte(wideTimes, kEngineNoMerge, wide) / perByte(smallTimes, kEngineNoMerge, small));
-  std::printf("20,000 sections, per byte / small files:         %6.2fx\n",
-              perByte(sectionTimes, kEngine, manySections) / smallPerByte);
-  std::printf("20,000 sections, merging off, per byte / small:  %6.2fx\n",
-              perByte(sectionTimes, kEngineNoMerge, manySections) / perByte(smallTimes, kEngineNoMerge, small));
+  if (!options.roundOut.empty()) {
+    // One round: every corpus with every reader, written for the parent.
+    std::FILE* out = std::fopen(options.roundOut.c_str(), "w");
+    if (out == nullptr) return 2;
+    for (int c = 0; c < kCorpora; ++c) {
+      const tRound round = measureCorpus(corpora[c], readers, options.repetitions);
+      for (size_t r = 0; r < readers.size(); ++r) {
+        std::fprintf(out, "%d %zu %.9g %llu %s\n", c, r, round.median[r], static_cast<unsigned long long>(round.items[r]),
+                     round.probe[r].c_str());
+      }
+    }
+    std::fclose(out);
+    fs::remove_all(dir);
+    return 0;
+  }
+
+  std::printf("INI reading benchmark\n");
+  printMachine();
+  std::printf("corpora: %d small files of 15 lines (CR LF); one file of %llu sections, %llu keys (LF)\n",
+              options.smallFiles, static_cast<unsigned long long>(sections), static_cast<unsigned long long>(keys));
+  std::printf("%d rounds in fresh processes, %d passes per reader and round, readers taking turns; MB = 10^6 bytes\n",
+              options.rounds, options.repetitions);
+  std::printf("items: as each reader counts them (the engine joins numbered continuation lines); probe: a\n"
+              "known value looked up in the last file read (- when the reader cannot look it up)\n");
+  std::fflush(stdout);
+
+  // seconds[c][r]: one median per round.
+  std::vector<std::vector<std::vector<double>>> seconds(kCorpora, std::vector<std::vector<double>>(readers.size()));
+  std::vector<std::vector<std::string>> probes(kCorpora, std::vector<std::string>(readers.size(), "-"));
+  std::vector<std::vector<unsigned long long>> items(kCorpora, std::vector<unsigned long long>(readers.size(), 0));
+  const std::string result = (dir / "round.txt").string();
+  std::vector<std::string> arguments = {"--small-files", std::to_string(options.smallFiles), "--large-mb",
+                                        std::to_string(options.largeMegabytes), "--repetitions",
+                                        std::to_string(options.repetitions), "--round-out", result};
+  for (int round = 0; round < options.rounds; ++round) {
+    if (kq::nBenchOpen::runProgram(kq::nBenchOpen::programPath(), arguments) != 0) {
+      std::fprintf(stderr, "bench_ini: round %d failed\n", round + 1);
+      return 1;
+    }
+    std::FILE* in = std::fopen(result.c_str(), "r");
+    int c = 0;
+    size_t r = 0;
+    double median = 0;
+    unsigned long long count = 0;
+    char probe[16];
+    while (in != nullptr && std::fscanf(in, "%d %zu %lg %llu %15s", &c, &r, &median, &count, probe) == 5) {
+      if (c < 0 || c >= kCorpora || r >= readers.size()) break;
+      seconds[c][r].push_back(median);
+      items[c][r] = count;
+      if (probes[c][r] != "WRONG") probes[c][r] = probe;
+    }
+    if (in != nullptr) std::fclose(in);
+  }
+  for (int c = 0; c < kCorpora; ++c) {
+    const tCorpus& corpus = corpora[c];
+    std::printf("\n== %s: %zu file(s), %.2f MB\n", corpus.name.c_str(), corpus.files.size(), corpus.bytes / 1e6);
+    std::printf("%-38s %10s %12s %14s  %s\n", "reader", "items", "median MB/s", "median/floor", "probe");
+    const double floor = spreadOf(seconds[c][kFloor]).median;
+    for (size_t r = 0; r < readers.size(); ++r) {
+      const double median = spreadOf(seconds[c][r]).median;
+      std::printf("%-38s %10s %12.1f %13.2fx  %s\n", readers[r].name,
+                  items[c][r] ? std::to_string(items[c][r]).c_str() : "-", corpus.bytes / 1e6 / median,
+                  median / floor, probes[c][r].c_str());
+    }
+  }
+
+  // A ratio per round, then its median, least and greatest over the rounds.
+  const size_t rounds = seconds[kSmall][kFloor].size();
+  auto ratio = [&](const char* name, auto perRound) {
+    std::vector<double> values;
+    for (size_t i = 0; i < rounds; ++i) values.push_back(perRound(i));
+    const tSpread s = spreadOf(values);
+    std::printf("%-52s %6.2fx [%.2f, %.2f]\n", name, s.median, s.least, s.greatest);
+    return s;
+  };
+  // Each ratio: reader a of corpus c over reader b of corpus d, per byte when the corpora differ.
+  const struct {
+    const char* key;
+    const char* label;
+    int c, a, d, b;
+  } kRatios[] = {
+      {"small/floor", "small files, engine / minimal floor:", kSmall, kEngine, kSmall, kFloor},
+      {"small/stdio-floor", "small files, engine / C stream floor:", kSmall, kEngine, kSmall, kFloorStdio},
+      {"small/inih", "small files, engine / inih ini_parse:", kSmall, kEngine, kSmall, kInih},
+      {"small/simpleini", "small files, engine / SimpleIni:", kSmall, kEngine, kSmall, kSimpleIni},
+      {"small-memory/floor", "small files, one read + iniDocReadMemory / floor:", kSmall, kEngineMemory, kSmall,
+       kFloor},
+      {"large/inih", "large file, engine / inih ini_parse:", kLarge, kEngine, kLarge, kInih},
+      {"large-nomerge/inih", "large file, merging off / inih ini_parse:", kLarge, kEngineNoMerge, kLarge, kInih},
+      {"wide/small-per-byte", "60,000-key section, per byte / small files:", kWide, kEngine, kSmall, kEngine},
+      {"sections/small-per-byte", "20,000 sections, per byte / small files:", kSections, kEngine, kSmall, kEngine},
+  };
+  struct tNamed {
+    const char* key;
+    tSpread spread;
+  };
+  std::vector<tNamed> named;
+  std::printf("\n== ratios, median [least, greatest] over %zu rounds (engine with the description settings unless said)\n",
+              rounds);
+  for (const auto& r : kRatios) {
+    const double bytes = double(corpora[r.d].bytes) / double(corpora[r.c].bytes);
+    named.push_back({r.key, ratio(r.label, [&](size_t i) { return seconds[r.c][r.a][i] / seconds[r.d][r.b][i] * bytes; })});
+  }
+  for (const tNamed& n : named) {
+    std::printf("ratio ini-%s %.3f %.3f %.3f\n", n.key, n.spread.median, n.spread.least, n.spread.greatest);
+  }
 
   if (options.keep) {
     std::printf("\ncorpora kept in %s\n", dir.c_str());

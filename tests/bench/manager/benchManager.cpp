@@ -1,11 +1,17 @@
 // Benchmark of the description database over N generated controller description files.
 //
-// For each N it prints, each the best of a few runs:
-//   floor   listing "*.ini" and reading every listed file's bytes through the platform layer
+// R rounds (--runs R, 7 by default), each a fresh process (the program runs itself with
+// --round), measure every N once in turn; printed per N are the medians over the rounds, each
+// ratio with its least and greatest:
+//   floor   the minimal listing and reading of the same files (benchOpenHost.h: getdents64,
+//           openat, read, close natively; FindFirstFileExW and CreateFileW, ReadFile,
+//           CloseHandle on Windows)
 //   first   the first GetEmbeddedControllerList of a new manager: scan, parse and index
 //   ratio   first / floor
 //   load    listing and loading every file into an INI document (the engine's share of first)
 //   ratio   load / floor
+//   layer   the listing and reading through the platform layer and C streams (the floor as it
+//           was measured before)
 //   list    one repeated GetEmbeddedControllerList on the unchanged directory
 //   find    one repeated FindEmbeddedController on the unchanged directory
 // Then, in a fresh process, the memory of a database of the largest N (5000 unless given):
@@ -17,7 +23,8 @@
 //   docs    heap bytes of the same files loaded into bare INI documents and kept (the engine's
 //           share of held)
 // The install path is pointed at a scratch directory through the registry (the test registry
-// of the build), which is removed at the end.
+// of the build), which is removed at the end. The lines "ratio NAME median min max" are what
+// scripts/bench collects.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,7 +53,7 @@ namespace fs = std::filesystem;
 using tClock = std::chrono::steady_clock;
 
 const std::string kInstallKey = "SOFTWARE\\Brannoc\\Osterlund\\CurrentVersion";
-constexpr int kRuns = 3;
+constexpr int kDefaultRuns = 7;
 constexpr int kRepeats = 200;
 
 double secondsSince(tClock::time_point start) {
@@ -196,77 +203,129 @@ bool printMemory(size_t count, const fs::path& root, const std::string& installP
   return true;
 }
 
-int run(const std::vector<size_t>& sizes) {
+struct tFigures {
+  double m_Floor = 0, m_Layer = 0, m_First = 0, m_Load = 0, m_List = 0, m_Find = 0;
+};
+
+// One round: every N once, in this fresh process, the figures written to resultPath.
+int measureRound(const std::vector<size_t>& sizes, const std::string& rootText, const std::string& resultPath) {
   using namespace std::string_literals;
+  std::FILE* out = std::fopen(resultPath.c_str(), "w");
+  if (out == nullptr) return 1;
+  int failures = 0;
+  nTestRegistry::tScopedKey key(kInstallKey);
+  if (!nTestRegistry::SetValue(kInstallKey, "Path", kRegSz, rootText + "\\\0"s)) return 1;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const size_t count = sizes[i];
+    // A process reads the install path once: one install tree, rewritten for each N.
+    const std::string installPath = rootText + "\\";
+    const std::string directory = installPath + "Hardware Descriptions\\Controllers\\";
+    const std::string pattern = directory + "*.ini";
+    writeDescriptions(fs::u8path(rootText) / "Hardware Descriptions" / "Controllers", count);
+    tFigures f;
+    tClock::time_point start = tClock::now();
+    if (listAndLoad(pattern) != count) ++failures;
+    f.m_Load = secondsSince(start);
+
+    size_t files = 0;
+    start = tClock::now();
+    nBenchOpen::minimalListAndRead(directory, files);
+    f.m_Floor = secondsSince(start);
+    if (files != count) ++failures;
+    start = tClock::now();
+    listAndRead(pattern);
+    f.m_Layer = secondsSince(start);
+
+    tStatus status;
+    cDeviceDbManager manager(status);
+    cDeviceDbManager::tControllerNames names;
+    start = tClock::now();
+    manager.GetEmbeddedControllerList(names, status);
+    f.m_First = secondsSince(start);
+    if (status.isError() || names.size() != count) {
+      std::fprintf(stderr, "N=%zu: status %d, %zu descriptions\n", count, int(status.getCode()), names.size());
+      ++failures;
+      continue;
+    }
+    start = tClock::now();
+    for (int r = 0; r < kRepeats; ++r) {
+      names.clear();
+      manager.GetEmbeddedControllerList(names, status);
+    }
+    f.m_List = secondsSince(start) / kRepeats;
+    const std::string model = modelOf(count / 2);
+    start = tClock::now();
+    for (int r = 0; r < kRepeats; ++r) {
+      nKqPxiDriverTools_1_0::cIniFile* found = nullptr;
+      manager.FindEmbeddedController("Brannoc", model.c_str(), &found, status);
+      if (found == nullptr) ++failures;
+    }
+    f.m_Find = secondsSince(start) / kRepeats;
+    if (status.isError()) ++failures;
+    std::fprintf(out, "%.9g %.9g %.9g %.9g %.9g %.9g\n", f.m_Floor, f.m_Layer, f.m_First, f.m_Load, f.m_List, f.m_Find);
+  }
+  std::fclose(out);
+  return failures == 0 ? 0 : 1;
+}
+
+nBenchOpen::tSpread spreadOver(const std::vector<tFigures>& runs, double (*value)(const tFigures&)) {
+  std::vector<double> values;
+  for (const tFigures& f : runs) values.push_back(value(f));
+  return nBenchOpen::spreadOf(values);
+}
+
+int run(const std::vector<size_t>& sizes, int runs) {
   std::random_device random;
   const fs::path root = fs::temp_directory_path() / ("kq-bench-db-" + std::to_string(random()));
-  const fs::path controllers = root / "Hardware Descriptions" / "Controllers";
-  const std::string installPath = root.u8string() + "\\";
-  const std::string pattern = installPath + "Hardware Descriptions\\Controllers\\*.ini";
-  nTestRegistry::tScopedKey key(kInstallKey);
-  if (!nTestRegistry::SetValue(kInstallKey, "Path", kRegSz, installPath + "\0"s)) {
-    std::fprintf(stderr, "cannot write the install path to the registry\n");
-    return 1;
-  }
-
-  std::printf("%8s %12s %12s %8s %12s %8s %12s %12s\n", "N", "floor ms", "first ms", "ratio", "load ms", "ratio",
-              "list us", "find us");
+  fs::create_directories(root);
+  std::printf("%d interleaved rounds, one fresh process per round; medians, ratio [least, greatest]\n", runs);
+  std::vector<std::vector<tFigures>> figures(sizes.size());
   int failures = 0;
-  for (size_t count : sizes) {
-    writeDescriptions(controllers, count);
-    double floor = 1e30;
-    double first = 1e30;
-    double list = 1e30;
-    double find = 1e30;
-    double load = 1e30;
-    for (int run = 0; run < kRuns; ++run) {
-      tClock::time_point loadStart = tClock::now();
-      if (listAndLoad(pattern) != count) ++failures;
-      load = std::min(load, secondsSince(loadStart));
-
-      tClock::time_point start = tClock::now();
-      const size_t bytes = listAndRead(pattern);
-      floor = std::min(floor, secondsSince(start));
-      if (bytes == 0 && count != 0) {
-        std::fprintf(stderr, "N=%zu: the listed files cannot be read\n", count);
+  const std::string result = (root / "round.txt").u8string();
+  const fs::path tree = root / "tree";
+  std::vector<std::string> arguments = {"--round", tree.u8string(), result};
+  for (size_t count : sizes) arguments.push_back(std::to_string(count));
+  for (int round = 0; round < runs; ++round) {
+    if (nBenchOpen::runProgram(nBenchOpen::programPath(), arguments) != 0) ++failures;
+    std::FILE* in = std::fopen(result.c_str(), "r");
+    for (size_t i = 0; in != nullptr && i < sizes.size(); ++i) {
+      tFigures f;
+      if (std::fscanf(in, "%lg %lg %lg %lg %lg %lg", &f.m_Floor, &f.m_Layer, &f.m_First, &f.m_Load, &f.m_List,
+                      &f.m_Find) != 6) {
         ++failures;
+        break;
       }
-
-      tStatus status;
-      cDeviceDbManager manager(status);
-      cDeviceDbManager::tControllerNames names;
-      start = tClock::now();
-      manager.GetEmbeddedControllerList(names, status);
-      first = std::min(first, secondsSince(start));
-      if (status.isError() || names.size() != count) {
-        std::fprintf(stderr, "N=%zu: status %d, %zu descriptions\n", count, int(status.getCode()), names.size());
-        ++failures;
-        continue;
-      }
-
-      start = tClock::now();
-      for (int i = 0; i < kRepeats; ++i) {
-        names.clear();
-        manager.GetEmbeddedControllerList(names, status);
-      }
-      list = std::min(list, secondsSince(start) / kRepeats);
-
-      const std::string model = modelOf(count / 2);
-      start = tClock::now();
-      for (int i = 0; i < kRepeats; ++i) {
-        nKqPxiDriverTools_1_0::cIniFile* found = nullptr;
-        manager.FindEmbeddedController("Brannoc", model.c_str(), &found, status);
-        if (found == nullptr) ++failures;
-      }
-      find = std::min(find, secondsSince(start) / kRepeats);
-      if (status.isError()) ++failures;
+      figures[i].push_back(f);
     }
-    std::printf("%8zu %12.2f %12.2f %8.2f %12.2f %8.2f %12.1f %12.1f\n", count, floor * 1e3, first * 1e3,
-                first / floor, load * 1e3, load / floor, list * 1e6, find * 1e6);
+    if (in != nullptr) std::fclose(in);
+  }
+  std::printf("%8s %10s %10s %18s %10s %18s %10s %7s %9s %9s\n", "N", "floor ms", "first ms", "first/floor", "load ms",
+              "load/floor", "layer ms", "/layer", "list us", "find us");
+  std::vector<std::string> ratioLines;
+  for (size_t i = 0; i < sizes.size() && failures == 0; ++i) {
+    const std::vector<tFigures>& f = figures[i];
+    const nBenchOpen::tSpread first = spreadOver(f, [](const tFigures& x) { return x.m_First / x.m_Floor; });
+    const nBenchOpen::tSpread load = spreadOver(f, [](const tFigures& x) { return x.m_Load / x.m_Floor; });
+    char firstRange[32], loadRange[32], line[160];
+    std::snprintf(firstRange, sizeof firstRange, "%.2f [%.2f, %.2f]", first.m_Median, first.m_Min, first.m_Max);
+    std::snprintf(loadRange, sizeof loadRange, "%.2f [%.2f, %.2f]", load.m_Median, load.m_Min, load.m_Max);
+    std::printf("%8zu %10.2f %10.2f %18s %10.2f %18s %10.2f %7.2f %9.1f %9.1f\n", sizes[i],
+                spreadOver(f, [](const tFigures& x) { return x.m_Floor; }).m_Median * 1e3,
+                spreadOver(f, [](const tFigures& x) { return x.m_First; }).m_Median * 1e3, firstRange,
+                spreadOver(f, [](const tFigures& x) { return x.m_Load; }).m_Median * 1e3, loadRange,
+                spreadOver(f, [](const tFigures& x) { return x.m_Layer; }).m_Median * 1e3,
+                spreadOver(f, [](const tFigures& x) { return x.m_First / x.m_Layer; }).m_Median,
+                spreadOver(f, [](const tFigures& x) { return x.m_List; }).m_Median * 1e6,
+                spreadOver(f, [](const tFigures& x) { return x.m_Find; }).m_Median * 1e6);
+    std::snprintf(line, sizeof line, "ratio db-first/floor@%zu %.3f %.3f %.3f\nratio db-load/floor@%zu %.3f %.3f %.3f",
+                  sizes[i], first.m_Median, first.m_Min, first.m_Max, sizes[i], load.m_Median, load.m_Min, load.m_Max);
+    ratioLines.push_back(line);
   }
   std::fflush(stdout);
   const size_t largest = *std::max_element(sizes.begin(), sizes.end());
-  if (!printMemory(largest < 5000 ? 5000 : largest, root, installPath)) ++failures;
+  const fs::path memoryRoot = root / "memory";
+  if (!printMemory(largest < 5000 ? 5000 : largest, memoryRoot, memoryRoot.u8string() + "\\")) ++failures;
+  for (const std::string& line : ratioLines) std::printf("%s\n", line.c_str());
   std::error_code ignored;
   fs::remove_all(root, ignored);
   return failures == 0 ? 0 : 1;
@@ -282,7 +341,11 @@ int main(int argc, char** argv) {
                                            argv[4]);
   }
   std::vector<size_t> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
-  if (sizes.empty()) sizes = {50, 500, 5000};
-  return nKqTalvoren_16_2::run(sizes);
+  if (argc > 3 && std::string(argv[1]) == "--round") {
+    for (int i = 4; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+    return nKqTalvoren_16_2::measureRound(sizes, argv[2], argv[3]);
+  }
+  int runs = nKqTalvoren_16_2::kDefaultRuns;
+  nKqTalvoren_16_2::nBenchOpen::parseSizesAndRuns(argc, argv, sizes, runs);
+  return nKqTalvoren_16_2::run(sizes, runs);
 }

@@ -6,15 +6,22 @@
 // driver double beside the program refuses every session, so each discovery goes through SMBIOS,
 // and the firmware block comes through the SMBIOS provider's test seam. A process reads the
 // install path and the SMBIOS copy only once, so every measurement runs in a fresh process (the
-// program runs itself with --measure), three times per N. Printed, each the best of the runs:
-//   floor    listing "*.ini" and reading every listed file's bytes through the platform layer
+// program runs itself with --measure): R rounds (--runs R, 7 by default), each round one process
+// per N in turn, so the sizes and the rounds interleave. Printed per N, medians over the rounds
+// with the ratio's least and greatest:
+//   floor    the minimal listing and reading of the same files (benchOpenHost.h: getdents64,
+//            openat, read, close natively; FindFirstFileExW and CreateFileW, ReadFile,
+//            CloseHandle on Windows), the best of one run before and one after the first open
 //   first    the process's first nKQTALVOREN100_openList: install path, SMBIOS copy, scan, match
-//   ratio    first / floor
+//   ratio    first / floor, median [least, greatest] over the rounds
+//   layer    the same listing and reading through the platform layer and C streams, as the
+//            floor was measured before; first / layer
 //   reopen   an open after the last close: discovery again, install path and SMBIOS copy cached
 //   pair     one nKQTALVOREN100_openList + nKQTALVOREN100_closeList while another open is held
 //   string   one getStringAttribute (vendor)
 //   u32      one getU32Attribute of 0x10000 (a constant)
 //   bridge   one getU32Attribute of 0x10001: loads the bridge driver (the double), reads, releases
+// The last lines ("ratio NAME median min max") are what scripts/bench collects.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,7 +53,7 @@ namespace fs = std::filesystem;
 using tClock = std::chrono::steady_clock;
 
 const std::string kInstallKey = "SOFTWARE\\Brannoc\\Osterlund\\CurrentVersion";
-constexpr int kRunsPerSize = 3;
+constexpr int kDefaultRuns = 7;
 // What the controller driver double answers to every attempt to open a session.
 constexpr int32_t kNoSession = -26950;
 constexpr uint32_t kBridge = 0x42;
@@ -90,6 +97,7 @@ double perCall(int batches, int calls, tCall call) {
 }
 
 struct tFigures {
+  double m_Minimal = 1e30;
   double m_Floor = 1e30;
   double m_First = 1e30;
   double m_Reopen = 1e30;
@@ -98,15 +106,6 @@ struct tFigures {
   double m_U32 = 1e30;
   double m_Bridge = 1e30;
 
-  void keepBest(const tFigures& other) {
-    m_Floor = std::min(m_Floor, other.m_Floor);
-    m_First = std::min(m_First, other.m_First);
-    m_Reopen = std::min(m_Reopen, other.m_Reopen);
-    m_Pair = std::min(m_Pair, other.m_Pair);
-    m_String = std::min(m_String, other.m_String);
-    m_U32 = std::min(m_U32, other.m_U32);
-    m_Bridge = std::min(m_Bridge, other.m_Bridge);
-  }
 };
 
 int fail(const std::string& what) {
@@ -142,9 +141,14 @@ int measure(size_t count, const std::string& rootText, const std::string& result
   }
   const std::string pattern = installPath + "Hardware Descriptions\\Controllers\\*.ini";
 
+  const std::string directory = installPath + "Hardware Descriptions\\Controllers\\";
   tFigures figures;
   size_t files = 0;
   tClock::time_point start = tClock::now();
+  minimalListAndRead(directory, files);
+  figures.m_Minimal = secondsSince(start);
+  if (files != count) return fail("N=" + std::to_string(count) + ": " + std::to_string(files) + " files read");
+  start = tClock::now();
   listAndRead(pattern, files);
   figures.m_Floor = secondsSince(start);
   if (files != count) return fail("N=" + std::to_string(count) + ": " + std::to_string(files) + " files read");
@@ -158,6 +162,9 @@ int measure(size_t count, const std::string& rootText, const std::string& result
     return fail("the first open did not go through the driver and then SMBIOS");
   }
   nKQTALVOREN100_closeList(list);
+  start = tClock::now();
+  minimalListAndRead(directory, files);
+  figures.m_Minimal = std::min(figures.m_Minimal, secondsSince(start));
   start = tClock::now();
   listAndRead(pattern, files);
   figures.m_Floor = std::min(figures.m_Floor, secondsSince(start));
@@ -199,8 +206,8 @@ int measure(size_t count, const std::string& rootText, const std::string& result
 
   std::FILE* out = std::fopen(resultPath.c_str(), "w");
   if (out == nullptr) return fail("cannot write " + resultPath);
-  std::fprintf(out, "%.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", figures.m_Floor, figures.m_First, figures.m_Reopen,
-               figures.m_Pair, figures.m_String, figures.m_U32, figures.m_Bridge);
+  std::fprintf(out, "%.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", figures.m_Minimal, figures.m_Floor, figures.m_First,
+               figures.m_Reopen, figures.m_Pair, figures.m_String, figures.m_U32, figures.m_Bridge);
   std::fclose(out);
   return 0;
 }
@@ -208,52 +215,77 @@ int measure(size_t count, const std::string& rootText, const std::string& result
 bool readFigures(const std::string& path, tFigures& figures) {
   std::FILE* in = std::fopen(path.c_str(), "r");
   if (in == nullptr) return false;
-  const int fields = std::fscanf(in, "%lg %lg %lg %lg %lg %lg %lg", &figures.m_Floor, &figures.m_First,
-                                 &figures.m_Reopen, &figures.m_Pair, &figures.m_String, &figures.m_U32,
-                                 &figures.m_Bridge);
+  const int fields = std::fscanf(in, "%lg %lg %lg %lg %lg %lg %lg %lg", &figures.m_Minimal, &figures.m_Floor,
+                                 &figures.m_First, &figures.m_Reopen, &figures.m_Pair, &figures.m_String,
+                                 &figures.m_U32, &figures.m_Bridge);
   std::fclose(in);
-  return fields == 7;
+  return fields == 8;
 }
 
-int runAll(const std::vector<size_t>& sizes) {
+double medianOf(const std::vector<tFigures>& runs, double tFigures::*field) {
+  std::vector<double> values;
+  for (const tFigures& f : runs) values.push_back(f.*field);
+  return spreadOf(values).m_Median;
+}
+
+tSpread ratioOf(const std::vector<tFigures>& runs, double tFigures::*numerator, double tFigures::*denominator) {
+  std::vector<double> values;
+  for (const tFigures& f : runs) values.push_back(f.*numerator / f.*denominator);
+  return spreadOf(values);
+}
+
+int runAll(const std::vector<size_t>& sizes, int runs) {
   const char* sanitize = KQ_BENCH_SANITIZE;
   std::printf("bench_open: first open through SMBIOS discovery over N controller descriptions, against the\n"
-              "floor of listing and reading them; then an open/close pair and attribute reads on an open list\n");
+              "minimal floor of listing and reading them; then an open/close pair and attribute reads\n");
   std::printf("machine:  %s\n", machineText().c_str());
   std::printf("build:    %s%s%s, %s\n", KQ_BENCH_BUILD_TYPE, sanitize[0] ? ", sanitizers " : "", sanitize,
               platformText().c_str());
-  std::printf("each figure the best of %d fresh processes\n", kRunsPerSize);
-  std::printf("%6s %10s %10s %7s %10s %9s %10s %8s %10s\n", "N", "floor ms", "first ms", "ratio", "reopen ms",
-              "pair ns", "string ns", "u32 ns", "bridge us");
+  std::printf("%d interleaved rounds, one fresh process per N and round; medians, ratio [least, greatest]\n", runs);
   std::fflush(stdout);
 
   std::random_device random;
   const fs::path root = fs::temp_directory_path() / ("kq-bench-open-" + std::to_string(random()));
-  const std::string rootText = root.u8string();
   const std::string program = programPath();
   int status = 0;
-  for (size_t count : sizes) {
-    if (count == 0 || !writeInstallTree(root, count)) {
-      std::fprintf(stderr, "bench_open: cannot write %zu descriptions below %s\n", count, rootText.c_str());
+  std::vector<std::vector<tFigures>> figures(sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    if (sizes[i] == 0 || !writeInstallTree(root / std::to_string(i), sizes[i])) {
+      std::fprintf(stderr, "bench_open: cannot write %zu descriptions below %s\n", sizes[i], root.u8string().c_str());
       status = 1;
-      continue;
     }
-    tFigures best;
-    bool complete = true;
-    for (int run = 0; run < kRunsPerSize && complete; ++run) {
-      const std::string result = (root / ("result-" + std::to_string(run) + ".txt")).u8string();
-      tFigures figures;
-      complete = runProgram(program, {"--measure", std::to_string(count), rootText, result}) == 0 &&
-                 readFigures(result, figures);
-      best.keepBest(figures);
+  }
+  for (int run = 0; run < runs && status == 0; ++run) {
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      const std::string result = (root / ("result-" + std::to_string(i) + ".txt")).u8string();
+      tFigures one;
+      if (runProgram(program, {"--measure", std::to_string(sizes[i]), (root / std::to_string(i)).u8string(), result}) != 0 ||
+          !readFigures(result, one)) {
+        status = 1;
+        break;
+      }
+      figures[i].push_back(one);
     }
-    if (!complete) {
-      status = 1;
-      continue;
+  }
+  if (status == 0) {
+    std::printf("%6s %9s %9s %18s %9s %7s %10s %8s %10s %7s %9s\n", "N", "floor ms", "first ms", "ratio", "layer ms",
+                "/layer", "reopen ms", "pair ns", "string ns", "u32 ns", "bridge us");
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      const std::vector<tFigures>& f = figures[i];
+      const tSpread ratio = ratioOf(f, &tFigures::m_First, &tFigures::m_Minimal);
+      char range[32];
+      std::snprintf(range, sizeof range, "%.2f [%.2f, %.2f]", ratio.m_Median, ratio.m_Min, ratio.m_Max);
+      std::printf("%6zu %9.2f %9.2f %18s %9.2f %7.2f %10.2f %8.0f %10.1f %7.1f %9.1f\n", sizes[i],
+                  medianOf(f, &tFigures::m_Minimal) * 1e3, medianOf(f, &tFigures::m_First) * 1e3, range,
+                  medianOf(f, &tFigures::m_Floor) * 1e3, ratioOf(f, &tFigures::m_First, &tFigures::m_Floor).m_Median,
+                  medianOf(f, &tFigures::m_Reopen) * 1e3, medianOf(f, &tFigures::m_Pair) * 1e9,
+                  medianOf(f, &tFigures::m_String) * 1e9, medianOf(f, &tFigures::m_U32) * 1e9,
+                  medianOf(f, &tFigures::m_Bridge) * 1e6);
     }
-    std::printf("%6zu %10.2f %10.2f %7.2f %10.2f %9.0f %10.1f %8.1f %10.1f\n", count, best.m_Floor * 1e3,
-                best.m_First * 1e3, best.m_First / best.m_Floor, best.m_Reopen * 1e3, best.m_Pair * 1e9,
-                best.m_String * 1e9, best.m_U32 * 1e9, best.m_Bridge * 1e6);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      const tSpread ratio = ratioOf(figures[i], &tFigures::m_First, &tFigures::m_Minimal);
+      std::printf("ratio first/floor@%zu %.3f %.3f %.3f\n", sizes[i], ratio.m_Median, ratio.m_Min, ratio.m_Max);
+    }
     std::fflush(stdout);
   }
   std::error_code ignored;
@@ -271,7 +303,7 @@ int main(int argc, char** argv) {
     return measure(std::strtoul(argv[2], nullptr, 10), argv[3], argv[4]);
   }
   std::vector<size_t> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
-  if (sizes.empty()) sizes = {50, 500, 5000};
-  return runAll(sizes);
+  int runs = kDefaultRuns;
+  parseSizesAndRuns(argc, argv, sizes, runs);
+  return runAll(sizes, runs);
 }

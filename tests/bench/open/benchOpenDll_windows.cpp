@@ -1,16 +1,22 @@
 // Benchmark of the first open through SMBIOS discovery of the built kqtarvol.dll, loaded as a
-// host loads it, against the floor of listing and reading the same files with the plain Windows
-// calls (FindFirstFileW / FindNextFileW, then CreateFileW, one ReadFile and CloseHandle each).
+// host loads it, against the floor of listing and reading the same files with the fewest Windows
+// calls.
 //
 // The host points the registry value "Path" at a scratch install tree of N descriptions (the
 // matching one last in key order), loads the DLL and replaces its import of
 // GetSystemFirmwareTable with a table of the maker's machine; the controller driver double
 // beside the program refuses every session. Every measurement runs in a fresh process (the
-// program runs itself with --measure), three per N; printed are the best of them:
-//   floor   listing "*.ini" and reading every file with the plain calls
+// program runs itself with --measure): R rounds (--runs R, 7 by default), each one process per N
+// in turn. Printed per N, medians over the rounds with the ratios' least and greatest:
+//   floor   FindFirstFileExW (basic information, large fetch) over "*.ini", then CreateFileW,
+//           one ReadFile and CloseHandle per file; the best of one run before and one after
+//   +dll    the floor plus loading and freeing a tiny C DLL once: what the driver attempt that
+//           every discovery makes costs at least
 //   first   the process's first nKQTALVOREN100_openList (the DLL already loaded)
-//   ratio   first / floor
+//   ratio   first / floor and first / (floor + dll), median [least, greatest]
+//   plain   the floor with FindFirstFileW, as it was measured before; first / plain
 //   reopen  an open after the last close: discovery again, install path and SMBIOS copy cached
+// The last lines ("ratio NAME median min max") are what scripts/bench collects.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -39,7 +45,7 @@ namespace fs = std::filesystem;
 using tClock = std::chrono::steady_clock;
 
 const std::string kInstallKey = "SOFTWARE\\Brannoc\\Osterlund\\CurrentVersion";
-constexpr int kRunsPerSize = 3;
+constexpr int kDefaultRuns = 7;
 constexpr int32_t kNoSession = -26950;
 constexpr DWORD kRawSmbios = 0x52534D42;  // 'RSMB'
 
@@ -91,7 +97,7 @@ std::wstring widen(const std::string& text) {
   return wide;
 }
 
-// The floor: what reading the descriptions costs at least.
+// The floor as it was measured before: FindFirstFileW, CreateFileW, one ReadFile, CloseHandle.
 size_t listAndRead(const std::wstring& directory, size_t& files) {
   files = 0;
   size_t bytes = 0;
@@ -110,6 +116,14 @@ size_t listAndRead(const std::wstring& directory, size_t& files) {
   } while (FindNextFileW(search, &entry));
   FindClose(search);
   return bytes;
+}
+
+// Loads and frees the tiny C DLL of the load benchmark, which lies beside the program.
+bool loadAndFreeTinyDll(const std::wstring& path) {
+  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (module == nullptr) return false;
+  FreeLibrary(module);
+  return true;
 }
 
 int fail(const std::string& what) {
@@ -169,12 +183,22 @@ int measure(size_t count, const std::string& rootText, const std::string& result
       reinterpret_cast<void*>(GetProcAddress(module, "nKQTALVOREN100_getStringAttribute")));
   if (!dll.openList || !dll.closeList || !dll.getString) return fail("kqtarvol.dll lacks an export");
 
-  const std::wstring directory = widen(installPath + "Hardware Descriptions\\Controllers\\");
+  const std::string narrowDirectory = installPath + "Hardware Descriptions\\Controllers\\";
+  const std::wstring directory = widen(narrowDirectory);
+  const std::string program = programPath();
+  const std::wstring tinyDll = widen(program.substr(0, program.find_last_of('\\') + 1) + "kqbench_tinyc.dll");
   size_t files = 0;
   tClock::time_point start = tClock::now();
-  listAndRead(directory, files);
+  if (!loadAndFreeTinyDll(tinyDll)) return fail("kqbench_tinyc.dll cannot be loaded");
+  minimalListAndRead(narrowDirectory, files);
+  double floorDll = secondsSince(start);
+  start = tClock::now();
+  minimalListAndRead(narrowDirectory, files);
   double floor = secondsSince(start);
   if (files != count) return fail("N=" + std::to_string(count) + ": " + std::to_string(files) + " files read");
+  start = tClock::now();
+  listAndRead(directory, files);
+  double plain = secondsSince(start);
 
   kqtarvol_handle list = nullptr;
   start = tClock::now();
@@ -183,8 +207,15 @@ int measure(size_t count, const std::string& rootText, const std::string& result
   if (!found) return fail("N=" + std::to_string(count) + ": the first open did not find " + kMatchingModel);
   dll.closeList(list);
   start = tClock::now();
-  listAndRead(directory, files);
+  minimalListAndRead(narrowDirectory, files);
   floor = std::min(floor, secondsSince(start));
+  start = tClock::now();
+  loadAndFreeTinyDll(tinyDll);
+  minimalListAndRead(narrowDirectory, files);
+  floorDll = std::min(floorDll, secondsSince(start));
+  start = tClock::now();
+  listAndRead(directory, files);
+  plain = std::min(plain, secondsSince(start));
   double reopen = 1e30;
   for (int i = 0; i < 3; ++i) {
     start = tClock::now();
@@ -198,48 +229,78 @@ int measure(size_t count, const std::string& rootText, const std::string& result
 
   std::FILE* out = std::fopen(resultPath.c_str(), "w");
   if (out == nullptr) return fail("cannot write " + resultPath);
-  std::fprintf(out, "%.9g %.9g %.9g\n", floor, first, reopen);
+  std::fprintf(out, "%.9g %.9g %.9g %.9g %.9g\n", floor, floorDll, plain, first, reopen);
   std::fclose(out);
   return 0;
 }
 
-int runAll(const std::vector<size_t>& sizes) {
+struct tFigures {
+  double m_Floor, m_FloorDll, m_Plain, m_First, m_Reopen;
+};
+
+tSpread spreadOver(const std::vector<tFigures>& runs, double (*value)(const tFigures&)) {
+  std::vector<double> values;
+  for (const tFigures& f : runs) values.push_back(value(f));
+  return spreadOf(values);
+}
+
+int runAll(const std::vector<size_t>& sizes, int runs) {
   std::printf("bench_open_dll: first open of the built kqtarvol.dll through SMBIOS discovery over N controller\n"
-              "descriptions, against the floor of listing and reading them with the plain Windows calls\n");
+              "descriptions, against the floor of listing and reading them with the fewest Windows calls\n");
   std::printf("machine:  %s\n", machineText().c_str());
   std::printf("build:    %s, %s\n", KQ_BENCH_BUILD_TYPE, platformText().c_str());
-  std::printf("each figure the best of %d fresh processes\n", kRunsPerSize);
-  std::printf("%6s %10s %10s %7s %10s\n", "N", "floor ms", "first ms", "ratio", "reopen ms");
+  std::printf("%d interleaved rounds, one fresh process per N and round; medians, ratio [least, greatest]\n", runs);
   std::fflush(stdout);
   std::random_device random;
   const fs::path root = fs::temp_directory_path() / ("kq-bench-open-dll-" + std::to_string(random()));
-  const std::string rootText = root.u8string();
   const std::string program = programPath();
   int status = 0;
-  for (size_t count : sizes) {
-    if (count == 0 || !writeInstallTree(root, count)) {
-      std::fprintf(stderr, "bench_open_dll: cannot write %zu descriptions below %s\n", count, rootText.c_str());
+  std::vector<std::vector<tFigures>> figures(sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    if (sizes[i] == 0 || !writeInstallTree(root / std::to_string(i), sizes[i])) {
+      std::fprintf(stderr, "bench_open_dll: cannot write %zu descriptions below %s\n", sizes[i], root.u8string().c_str());
       status = 1;
-      continue;
     }
-    double floor = 1e30, first = 1e30, reopen = 1e30;
-    bool complete = true;
-    for (int run = 0; run < kRunsPerSize && complete; ++run) {
-      const std::string result = (root / ("result-" + std::to_string(run) + ".txt")).u8string();
-      complete = runProgram(program, {"--measure", std::to_string(count), rootText, result}) == 0;
-      double f = 0, o = 0, r = 0;
+  }
+  for (int run = 0; run < runs && status == 0; ++run) {
+    for (size_t i = 0; i < sizes.size() && status == 0; ++i) {
+      const std::string result = (root / ("result-" + std::to_string(i) + ".txt")).u8string();
+      tFigures f{};
+      bool complete = runProgram(program, {"--measure", std::to_string(sizes[i]), (root / std::to_string(i)).u8string(),
+                                           result}) == 0;
       std::FILE* in = complete ? std::fopen(result.c_str(), "r") : nullptr;
-      complete = in != nullptr && std::fscanf(in, "%lg %lg %lg", &f, &o, &r) == 3;
+      complete = in != nullptr && std::fscanf(in, "%lg %lg %lg %lg %lg", &f.m_Floor, &f.m_FloorDll, &f.m_Plain,
+                                              &f.m_First, &f.m_Reopen) == 5;
       if (in != nullptr) std::fclose(in);
-      floor = std::min(floor, f);
-      first = std::min(first, o);
-      reopen = std::min(reopen, r);
+      if (!complete) status = 1;
+      figures[i].push_back(f);
     }
-    if (!complete) {
-      status = 1;
-      continue;
+  }
+  if (status == 0) {
+    std::printf("%6s %9s %9s %9s %18s %18s %9s %7s %10s\n", "N", "floor ms", "+dll ms", "first ms", "first/floor",
+                "first/(floor+dll)", "plain ms", "/plain", "reopen ms");
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      const std::vector<tFigures>& f = figures[i];
+      const tSpread toFloor = spreadOver(f, [](const tFigures& x) { return x.m_First / x.m_Floor; });
+      const tSpread toDll = spreadOver(f, [](const tFigures& x) { return x.m_First / x.m_FloorDll; });
+      char floorRange[32], dllRange[32];
+      std::snprintf(floorRange, sizeof floorRange, "%.2f [%.2f, %.2f]", toFloor.m_Median, toFloor.m_Min, toFloor.m_Max);
+      std::snprintf(dllRange, sizeof dllRange, "%.2f [%.2f, %.2f]", toDll.m_Median, toDll.m_Min, toDll.m_Max);
+      std::printf("%6zu %9.2f %9.2f %9.2f %18s %18s %9.2f %7.2f %10.2f\n", sizes[i],
+                  spreadOver(f, [](const tFigures& x) { return x.m_Floor; }).m_Median * 1e3,
+                  spreadOver(f, [](const tFigures& x) { return x.m_FloorDll; }).m_Median * 1e3,
+                  spreadOver(f, [](const tFigures& x) { return x.m_First; }).m_Median * 1e3, floorRange, dllRange,
+                  spreadOver(f, [](const tFigures& x) { return x.m_Plain; }).m_Median * 1e3,
+                  spreadOver(f, [](const tFigures& x) { return x.m_First / x.m_Plain; }).m_Median,
+                  spreadOver(f, [](const tFigures& x) { return x.m_Reopen; }).m_Median * 1e3);
     }
-    std::printf("%6zu %10.2f %10.2f %7.2f %10.2f\n", count, floor * 1e3, first * 1e3, first / floor, reopen * 1e3);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      const tSpread toFloor = spreadOver(figures[i], [](const tFigures& x) { return x.m_First / x.m_Floor; });
+      const tSpread toDll = spreadOver(figures[i], [](const tFigures& x) { return x.m_First / x.m_FloorDll; });
+      std::printf("ratio dll-first/floor@%zu %.3f %.3f %.3f\n", sizes[i], toFloor.m_Median, toFloor.m_Min,
+                  toFloor.m_Max);
+      std::printf("ratio dll-first/floor+dll@%zu %.3f %.3f %.3f\n", sizes[i], toDll.m_Median, toDll.m_Min, toDll.m_Max);
+    }
     std::fflush(stdout);
   }
   std::error_code ignored;
@@ -257,7 +318,7 @@ int main(int argc, char** argv) {
     return measure(std::strtoul(argv[2], nullptr, 10), argv[3], argv[4]);
   }
   std::vector<size_t> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
-  if (sizes.empty()) sizes = {50, 500, 5000};
-  return runAll(sizes);
+  int runs = kDefaultRuns;
+  parseSizesAndRuns(argc, argv, sizes, runs);
+  return runAll(sizes, runs);
 }

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <process.h>
 
+#include <algorithm>
+
 #include "bench/open/benchOpenHost.h"
 
 namespace nKqTalvoren_16_2 {
@@ -46,6 +48,32 @@ std::string platformText() {
       ntdll ? reinterpret_cast<tWineVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")))
             : nullptr;
   return wineVersion ? std::string("Wine ") + wineVersion() : "Windows";
+}
+
+size_t minimalListAndRead(const std::string& directory, size_t& files) {
+  files = 0;
+  size_t bytes = 0;
+  static wchar_t path[4096];
+  const int units = MultiByteToWideChar(CP_UTF8, 0, directory.c_str(), -1, path, 4000);
+  if (units <= 1) return 0;
+  const size_t base = size_t(units) - 1;
+  wcscpy(path + base, L"*.ini");
+  static char data[64 * 1024];
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileExW(path, FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    wcscpy(path + base, entry.cFileName);
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    DWORD read = 0;
+    if (ReadFile(file, data, sizeof data, &read, nullptr)) bytes += read;
+    CloseHandle(file);
+    ++files;
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  return bytes;
 }
 
 }  // namespace nBenchOpen

@@ -39,12 +39,14 @@ cCntDrvWrapper_ex::~cCntDrvWrapper_ex() {
   m_Session = 0;
 }
 
-void cCntDrvWrapper_ex::Open() {
+void cCntDrvWrapper_ex::Open() { raiseIfFailed(TryOpen(), kSiteOpen); }
+
+int32_t cCntDrvWrapper_ex::TryOpen() {
   Close();
   uint32_t session = 0;
   const int32_t result = m_Library.openController(&session);
-  raiseIfFailed(result, kSiteOpen);
-  m_Session = session;
+  if (result >= 0) m_Session = session;
+  return result;
 }
 
 void cCntDrvWrapper_ex::Close() {

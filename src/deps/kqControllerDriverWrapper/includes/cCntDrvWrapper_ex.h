@@ -19,6 +19,10 @@ class cCntDrvWrapper_ex : public iCntDrvWrapper_ex {
   // Opens a session (closing one that is open). On failure the session stays 0, whatever the
   // driver wrote before failing.
   void Open() override;
+  // Open without raising: the driver's result (negative: no session, which stays 0). A driver
+  // that serves no controller here refuses every session, so callers that merely ask whether
+  // there is one take the answer as a result.
+  int32_t TryOpen();
   void Close() override;
   bool IsOpen() const override { return m_Session != 0; }
   // The two-call protocol: the size first, then the text into a buffer of that size. Only the

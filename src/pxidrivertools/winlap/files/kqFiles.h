@@ -7,6 +7,7 @@
 // table; tests replace single entries to simulate file systems that the machine cannot give
 // them (time stamps that never move, disks that refuse writes) and restore it afterwards.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -16,6 +17,9 @@ namespace nKqTalvoren_16_2 {
 namespace nWinlap {
 
 enum class tCreateNewResult { kCreated, kExists, kFailed };
+
+// A file opened by openReadW; closed by closeRead.
+using tReadHandle = void*;
 
 struct tFileCalls {
   // Opens a binary C stream; mode is "rb", "wb" or "r+b". None when the file cannot be opened.
@@ -41,10 +45,31 @@ struct tFileCalls {
   // The last-write time of a file or directory asked by path without a directory search, for
   // the entries that no search can list: the root of a drive ("C:\") or of a network share.
   bool (*pathLastWriteTime)(const char* path, uint64_t* lastWriteTime);
+
+  // Reading a whole file with the system's own calls, without a C stream: open once for reading
+  // from start to end (Windows: CreateFileW with the sequential-scan hint), ask the open file for
+  // its size and time, read it into one buffer, close. openReadW gives none when the file cannot
+  // be opened, with errno ENOMEM when memory ran out (which says nothing about the file). A
+  // directory cannot be opened, as on Windows.
+  tReadHandle (*openReadW)(const char16_t* path);
+  // As describeStream, for a file of openReadW.
+  bool (*describeRead)(tReadHandle file, uint64_t* size, uint64_t* lastWriteTime);
+  // Reads from the current position until size bytes are read or the file ends; false when the
+  // system reports an error. count holds the bytes read either way.
+  bool (*readBytes)(tReadHandle file, void* buffer, size_t size, size_t* count);
+  void (*closeRead)(tReadHandle file);
+  // The last-write time of an entry (file or directory, not a drive or share root) asked of the
+  // entry itself by path; false when there is none. Names are compared as a file search
+  // compares them, without regard to case.
+  bool (*entryLastWriteTime)(const char16_t* path, uint64_t* lastWriteTime);
 };
 
 // The platform's own functions.
 const tFileCalls& nativeFileCalls();
+// Whether files are read through the stream entries: only when someone replaced one of those
+// that reading uses (tests that simulate file systems through streams), so that a replacement
+// sees every read. With the platform's own table files are read through the read entries.
+bool readsThroughStreams();
 // The table in use; tests change entries of it.
 tFileCalls& fileCalls();
 
@@ -63,6 +88,17 @@ inline bool describeStream(std::FILE* stream, uint64_t* size, uint64_t* lastWrit
 }
 inline bool pathLastWriteTime(const char* path, uint64_t* lastWriteTime) {
   return fileCalls().pathLastWriteTime(path, lastWriteTime);
+}
+inline tReadHandle openReadW(const char16_t* path) { return fileCalls().openReadW(path); }
+inline bool describeRead(tReadHandle file, uint64_t* size, uint64_t* lastWriteTime) {
+  return fileCalls().describeRead(file, size, lastWriteTime);
+}
+inline bool readBytes(tReadHandle file, void* buffer, size_t size, size_t* count) {
+  return fileCalls().readBytes(file, buffer, size, count);
+}
+inline void closeRead(tReadHandle file) { fileCalls().closeRead(file); }
+inline bool entryLastWriteTime(const char16_t* path, uint64_t* lastWriteTime) {
+  return fileCalls().entryLastWriteTime(path, lastWriteTime);
 }
 
 }  // namespace nWinlap

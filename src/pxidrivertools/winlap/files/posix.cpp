@@ -151,11 +151,100 @@ bool describeOpenStream(std::FILE* stream, uint64_t* size, uint64_t* lastWriteTi
 // Every POSIX path, "/" included, can be asked for directly.
 bool pathTime(const char* path, uint64_t* lastWriteTime) { return findNarrow(path, lastWriteTime); }
 
+// An open file with what its one fstat said: the open must look at the entry anyway (a
+// directory opens here but not on Windows), so the size and time are kept from that look.
+struct tReadFile {
+  int m_Descriptor;
+  struct stat m_Info;
+};
+
+// The POSIX form of a UTF-16 path in one pass, into room on the caller's stack when it fits
+// (every description path does), else into large; null for a path with no UTF-8 form or when
+// memory runs out.
+const char* posixPathOf(const char16_t* path, char (&room)[1024], std::string& large) {
+  size_t used = 0;
+  for (const char16_t* unit = path; *unit != 0;) {
+    uint32_t codePoint = 0;
+    const uint32_t units = decodeUtf16(unit, codePoint);
+    if (units == 0) return nullptr;
+    unit += units;
+    char bytes[4];
+    const uint32_t length = codePoint == u'\\' ? (bytes[0] = '/', 1u) : encodeUtf8(codePoint, bytes);
+    if (used + length >= sizeof room) {
+      // Too long for the room: the plain conversion, which takes any length.
+      if (!toNarrowPath(path, large)) return nullptr;
+      std::string posixPath;
+      if (!toPosixPath(large.c_str(), posixPath)) return nullptr;
+      large.swap(posixPath);
+      return large.c_str();
+    }
+    for (uint32_t i = 0; i < length; ++i) room[used++] = bytes[i];
+  }
+  room[used] = '\0';
+  return room;
+}
+
+tReadHandle openRead(const char16_t* path) {
+  char room[1024];
+  std::string large;
+  const char* posixPath = posixPathOf(path, room, large);
+  if (posixPath == nullptr) return nullptr;
+  tScopedHandle<tDescriptorTraits> file(open(posixPath, O_RDONLY | O_CLOEXEC));
+  if (!file.isValid()) return nullptr;
+  struct stat info;
+  if (fstat(file.get(), &info) != 0) return nullptr;
+  if (S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  tReadFile* opened = new (std::nothrow) tReadFile{file.get(), info};
+  if (opened == nullptr) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  (void)file.take();
+  return opened;
+}
+
+bool describeReadFile(tReadHandle file, uint64_t* size, uint64_t* lastWriteTime) {
+  const tReadFile* opened = static_cast<const tReadFile*>(file);
+  if (opened->m_Info.st_size < 0) return false;
+  *size = uint64_t(opened->m_Info.st_size);
+  *lastWriteTime = windowsFileTime(opened->m_Info);
+  return true;
+}
+
+bool readFileBytes(tReadHandle file, void* buffer, size_t size, size_t* count) {
+  const int descriptor = static_cast<const tReadFile*>(file)->m_Descriptor;
+  size_t total = 0;
+  while (total < size) {
+    const ssize_t read = ::read(descriptor, static_cast<char*>(buffer) + total, size - total);
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) {
+      *count = total;
+      return false;
+    }
+    if (read == 0) break;
+    total += size_t(read);
+  }
+  *count = total;
+  return true;
+}
+
+void closeReadFile(tReadHandle file) {
+  tReadFile* opened = static_cast<tReadFile*>(file);
+  tDescriptorTraits::close(opened->m_Descriptor);
+  delete opened;
+}
+
+bool entryTime(const char16_t* path, uint64_t* lastWriteTime) { return findW(path, lastWriteTime); }
+
 }  // namespace
 
 const tFileCalls& nativeFileCalls() {
-  static const tFileCalls calls = {openW, openNarrow, findW, findNarrow, createNew, moveReplacing,
-                                   flushStreamToDisk, removeNarrow, describeOpenStream, pathTime};
+  static const tFileCalls calls = {openW,        openNarrow,    findW,           findNarrow,   createNew,
+                                   moveReplacing, flushStreamToDisk, removeNarrow, describeOpenStream, pathTime,
+                                   openRead,     describeReadFile, readFileBytes, closeReadFile, entryTime};
   return calls;
 }
 

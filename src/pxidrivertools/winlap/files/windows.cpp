@@ -2,8 +2,9 @@
 // wide functions are used and no path passes through the ANSI code page.
 #include <io.h>
 
-#include <cstring>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -142,12 +143,68 @@ bool attributesLastWriteTime(const char* path, uint64_t* lastWriteTime) {
   return true;
 }
 
+uint64_t fileTimeOf(const FILETIME& time) { return (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
+
+// The sharing of the C runtime's "rb" streams, so a file that another program holds open for
+// writing reads as before; the sequential-scan hint lets the cache read ahead and drop the pages
+// behind.
+tReadHandle openRead(const char16_t* path) {
+  const HANDLE file = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY) errno = ENOMEM;
+    return nullptr;
+  }
+  return file;
+}
+
+bool describeReadFile(tReadHandle file, uint64_t* size, uint64_t* lastWriteTime) {
+  LARGE_INTEGER bytes;
+  FILETIME written;
+  if (GetFileSizeEx(static_cast<HANDLE>(file), &bytes) == 0 || bytes.QuadPart < 0) return false;
+  if (GetFileTime(static_cast<HANDLE>(file), nullptr, nullptr, &written) == 0) return false;
+  *size = uint64_t(bytes.QuadPart);
+  *lastWriteTime = fileTimeOf(written);
+  return true;
+}
+
+// One ReadFile for any file below 2 GB; a read that gives fewer bytes than asked is repeated
+// until the file ends.
+bool readFileBytes(tReadHandle file, void* buffer, size_t size, size_t* count) {
+  constexpr size_t kLargestRead = 0x7FFFF000u;
+  size_t total = 0;
+  while (total < size) {
+    const DWORD wanted = DWORD(std::min(size - total, kLargestRead));
+    DWORD read = 0;
+    if (ReadFile(static_cast<HANDLE>(file), static_cast<char*>(buffer) + total, wanted, &read, nullptr) == 0) {
+      *count = total;
+      return false;
+    }
+    if (read == 0) break;
+    total += read;
+  }
+  *count = total;
+  return true;
+}
+
+void closeReadFile(tReadHandle file) { CloseHandle(static_cast<HANDLE>(file)); }
+
+// The entry's own attributes by path: no directory search is opened and closed for it.
+bool entryTime(const char16_t* path, uint64_t* lastWriteTime) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (GetFileAttributesExW(wide(path), GetFileExInfoStandard, &data) == 0) return false;
+  *lastWriteTime = fileTimeOf(data.ftLastWriteTime);
+  return true;
+}
+
 }  // namespace
 
 const tFileCalls& nativeFileCalls() {
-  static const tFileCalls calls = {openW, openNarrow, findW, findNarrow, createNew, moveReplacing,
-                                   flushStreamToDisk, removeNarrow, describeOpenStream,
-                                   attributesLastWriteTime};
+  static const tFileCalls calls = {openW,           openNarrow,       findW,         findNarrow,
+                                   createNew,       moveReplacing,    flushStreamToDisk, removeNarrow,
+                                   describeOpenStream, attributesLastWriteTime, openRead, describeReadFile,
+                                   readFileBytes,   closeReadFile,    entryTime};
   return calls;
 }
 

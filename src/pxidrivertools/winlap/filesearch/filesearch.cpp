@@ -9,9 +9,14 @@ tFileSearchCalls& fileSearchCalls() {
   return calls;
 }
 
-uint32_t tFileSearch::first(const char16_t* pattern) {
+uint32_t tFileSearch::first(const char16_t* pattern) { return start(pattern, false); }
+
+uint32_t tFileSearch::firstNames(const char16_t* pattern) { return start(pattern, true); }
+
+uint32_t tFileSearch::start(const char16_t* pattern, bool namesOnly) {
   close();
   m_EndError = 0;
+  m_Entry.m_NamesOnly = namesOnly;
   tFindHandle search = nullptr;
   const uint32_t error = fileSearchCalls().findFirst(pattern, &search, &m_Entry);
   if (error != 0) return error;

@@ -20,7 +20,10 @@ constexpr uint32_t kFindNameUnits = 260;
 // One entry a search returns.
 struct tFindEntry {
   char16_t m_Name[kFindNameUnits];
-  uint64_t m_LastWriteTime;  // Windows file time
+  uint64_t m_LastWriteTime;  // Windows file time; 0 when the search was asked for names only
+  // Set by the caller before the search starts: only the names are wanted, so a platform whose
+  // directory reads give no times (POSIX) asks no file for its time. Searches leave it as it is.
+  bool m_NamesOnly;
 };
 
 using tFindHandle = void*;
@@ -56,6 +59,8 @@ class tFileSearch {
   // Starts a search on a NUL-terminated UTF-16 path whose last part may hold wildcards; on
   // success the first entry is current. Without a wildcard it finds the named entry itself.
   uint32_t first(const char16_t* pattern);
+  // The same for a caller that needs the names alone: lastWriteTime() is then 0 on POSIX.
+  uint32_t firstNames(const char16_t* pattern);
   // Makes the next entry current; false when there is none. A search that ended on an error
   // rather than after its last entry says so in endError().
   bool next();
@@ -69,6 +74,8 @@ class tFileSearch {
 
  private:
   tScopedFindHandle m_Search;
+  uint32_t start(const char16_t* pattern, bool namesOnly);
+
   tFindEntry m_Entry = {};
   uint32_t m_EndError = 0;
 };

@@ -102,7 +102,7 @@ struct tDirectoryTraits {
 
 // The matching entries of the pattern's directory, in the order the directory gives them. A
 // directory that fails to give all of its entries leaves the error in readError.
-uint32_t search(const char16_t* pattern, std::vector<tEntry>& entries, uint32_t& readError) {
+uint32_t search(const char16_t* pattern, bool namesOnly, std::vector<tEntry>& entries, uint32_t& readError) {
   std::string path;
   if (!toUtf8(pattern, path)) return kWin32FileNotFound;
   for (char& c : path) {
@@ -125,7 +125,8 @@ uint32_t search(const char16_t* pattern, std::vector<tEntry>& entries, uint32_t&
       errno = 0;
       continue;
     }
-    entries.push_back(tEntry{name, lastWriteTimeOf(prefix + entry->d_name)});
+    // The directory read gives the names; a time costs a stat of the entry, made only when wanted.
+    entries.push_back(tEntry{name, namesOnly ? 0 : lastWriteTimeOf(prefix + entry->d_name)});
     errno = 0;
   }
   if (errno != 0) readError = errno == ENOMEM ? kWin32NotEnoughMemory : kWin32IoDevice;
@@ -152,7 +153,7 @@ void copyEntry(const tEntry& from, tFindEntry* entry) {
 uint32_t findFirst(const char16_t* pattern, tFindHandle* handle, tFindEntry* entry) {
   try {
     std::unique_ptr<tSearchState> state(new tSearchState);
-    const uint32_t error = search(pattern, state->m_Entries, state->m_ReadError);
+    const uint32_t error = search(pattern, entry->m_NamesOnly, state->m_Entries, state->m_ReadError);
     if (error != 0) return error;
     copyEntry(state->m_Entries.front(), entry);
     *handle = state.release();

@@ -16,9 +16,12 @@ void copyEntry(const WIN32_FIND_DATAW& data, tFindEntry* entry) {
   entry->m_LastWriteTime = (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
+// The basic information leaves out the short 8.3 name, which nothing here uses, and the large
+// fetch asks the file system for many entries per round trip; which entries match is the same.
 uint32_t findFirst(const char16_t* pattern, tFindHandle* search, tFindEntry* entry) {
   WIN32_FIND_DATAW data;
-  HANDLE handle = FindFirstFileW(reinterpret_cast<const wchar_t*>(pattern), &data);
+  HANDLE handle = FindFirstFileExW(reinterpret_cast<const wchar_t*>(pattern), FindExInfoBasic, &data,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (handle == INVALID_HANDLE_VALUE) return GetLastError();
   copyEntry(data, entry);
   *search = handle;

@@ -89,7 +89,7 @@ void ListFiles(const char* pattern, std::vector<std::string>& files, tStatus& st
   if (status.isError()) return;
 
   nWinlap::tFileSearch search;
-  const uint32_t win32Error = search.first(widePattern.c_str());
+  const uint32_t win32Error = search.firstNames(widePattern.c_str());
   if (win32Error == nWinlap::kWin32FileNotFound) {
     status.set(kStatusNoFileMatches, kSiteFile, kNoMatchLine);
     return;
@@ -127,12 +127,27 @@ void GetLastWriteTime(const char* path, uint64_t* lastWriteTime, tStatus& status
       *lastWriteTime = time;
       return;
     }
-    // A directory given as D:\Base\ is looked up as D:\Base.
+    // A directory given as D:\Base\ is looked up as D:\Base; with a second separator at the end
+    // it names no entry, as no search finds one there.
     if (isSeparator(entry.back())) entry.pop_back();
+    if (entry.empty() || isSeparator(entry.back())) {
+      status.set(kStatusFileNotLoaded, kSiteFile, kNotFoundLine);
+      return;
+    }
     std::u16string wideEntry;
     ToWide(entry.c_str(), wideEntry, kTextUtf8, status);
     if (status.isError()) return;
 
+    // The entry's own attributes give the same time as a search on its name, at the cost of one
+    // question instead of opening, reading and closing a search of its directory: both report
+    // the last-write time that the file system keeps for the entry (under Wine both are the
+    // same stat of the file). The search stays for what the entry's attributes cannot answer: a
+    // name with wildcards, and on POSIX a name that matches an entry only without regard to case.
+    uint64_t time = 0;
+    if (entry.find_first_of("*?") == std::string::npos && nWinlap::entryLastWriteTime(wideEntry.c_str(), &time)) {
+      *lastWriteTime = time;
+      return;
+    }
     nWinlap::tFileSearch search;
     if (search.first(wideEntry.c_str()) != 0) {
       status.set(kStatusFileNotLoaded, kSiteFile, kNotFoundLine);
