@@ -2,10 +2,10 @@
 // for the life of the process.
 #pragma once
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "err/tStatus.h"
+#include "pxidrivertools/winlap/sync/kqCriticalSection.h"
 
 namespace nKqTalvoren_16_2 {
 
@@ -25,7 +25,7 @@ extern const tRegistryPathSource kChassisDescriptionPathSource;
 // The process-wide caches below are instances of this class.
 class tRegistryPathCache {
  public:
-  explicit tRegistryPathCache(const tRegistryPathSource& source) : m_Source(source) {}
+  explicit tRegistryPathCache(const tRegistryPathSource& source) : m_Source(source), m_Lock(m_LockStatus) {}
   tRegistryPathCache(const tRegistryPathCache&) = delete;
   tRegistryPathCache& operator=(const tRegistryPathCache&) = delete;
 
@@ -36,7 +36,9 @@ class tRegistryPathCache {
 
  private:
   const tRegistryPathSource& m_Source;
-  std::mutex m_Lock;
+  // The platform's own lock, not std::mutex: the product is built without a threads runtime.
+  tStatus m_LockStatus;
+  nWinlap::tCriticalSection m_Lock;
   std::string m_Text;
 };
 
