@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
       {"C++ DLL, old build", dir + L"kqbench_tinycpp.dll", "kqbench_tiny", tCall::kTiny},
       {"C++ DLL, new build", dir + L"kqbench_tinycpp_clean.dll", "kqbench_tiny", tCall::kTiny},
       {"kqtarvol.dll, old build", dir + L"kqbench_old\\kqtarvol.dll", map, tCall::kIdselMap},
+      {"kqtarvol.dll, win32, no release", dir + L"kqbench_w32\\kqtarvol.dll", map, tCall::kIdselMap},
       {"kqtarvol.dll as built", dir + L"kqtarvol.dll", map, tCall::kIdselMap},
       {"kqtarvol.dll stripped", dir + L"kqbench_stripped\\kqtarvol.dll", map, tCall::kIdselMap},
       {"kqcntdrv.dll sim, old", dir + L"kqbench_old\\kqcntdrv.dll", "KQCNTDRV_closeController", tCall::kSessionClose},
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
               wineVersion ? (std::string("Wine ") + wineVersion()).c_str() : "Windows", KQ_BENCH_BUILD_TYPE);
   std::printf("%d batches of %d cycles, median per cycle; kept per cycle over %d more cycles\n\n", batches, cycles,
               keptCycles);
-  std::printf("%-24s %9s %10s %8s %6s %8s %10s %10s\n", "DLL", "bytes", "us/cycle", "x floor", "TLS", "handles",
+  std::printf("%-31s %9s %10s %8s %6s %8s %10s %10s\n", "DLL", "bytes", "us/cycle", "x floor", "TLS", "handles",
               "heap B", "private B");
   // Warm the file cache and the loader's own state once for every DLL.
   for (const tSubject& s : subjects) cycle(s);
@@ -150,13 +151,13 @@ int main(int argc, char** argv) {
   for (const tSubject& s : subjects) {
     const double us = measure(s, cycles, batches);
     if (us < 0) {
-      std::printf("%-24s cannot be loaded\n", s.label);
+      std::printf("%-31s cannot be loaded\n", s.label);
       status = 1;
       continue;
     }
     if (floor == 0) floor = us;
     const tKept kept = keptPerCycle(s, keptCycles);
-    std::printf("%-24s %9lld %10.1f %8.2f %6.2f %8.2f %10.0f %10.0f\n", s.label, fileSize(s.path), us, us / floor,
+    std::printf("%-31s %9lld %10.1f %8.2f %6.2f %8.2f %10.0f %10.0f\n", s.label, fileSize(s.path), us, us / floor,
                 kept.m_TlsIndexes, kept.m_Handles, kept.m_HeapBytes, kept.m_PrivateBytes);
   }
   return status;
