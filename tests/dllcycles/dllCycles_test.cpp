@@ -1,7 +1,8 @@
 // kqtarvol.dll loaded and freed again and again by one host, as test executives and plug-in
 // managers do: each cycle finds the controller through the driver doubles and again through
 // SMBIOS with a description, reads every attribute (the bridge included) and frees the library,
-// in one variant with the list still open. After a warm-up the process must keep nothing: not a
+// every fourth cycle with the list still open, and in two of four with the host holding the
+// driver libraries itself and freeing them before or after the library. After a warm-up the process must keep nothing: not a
 // TLS index, not a handle, no more than a page or two of private memory. The shipped simulators
 // are read the same way by a small host in a folder of their own (simulatorHost.cpp).
 #define WIN32_LEAN_AND_MEAN
@@ -187,37 +188,66 @@ std::string openAndReadAll(const tProduct& product, kqtarvol_handle* list) {
   return "";
 }
 
-// Load, find through the driver, close, find through SMBIOS, close unless leaveOpen, free.
-std::string cycle(bool leaveOpen) {
-  tProduct product;
-  const std::string loaded = product.load();
-  if (!loaded.empty()) return loaded;
-  answerAsController();
-  kqtarvol_handle list = nullptr;
-  std::string failure = openAndReadAll(product, &list);
-  if (list != nullptr) product.closeList(list);
-  if (failure.empty()) {
-    kqdouble_forceResult("KQCNTDRV_openController", 0, -26950);  // no session: SMBIOS decides
-    list = nullptr;
-    failure = openAndReadAll(product, &list);
-    if (failure.empty() && kqdouble_loadCount("kqcntdrv.dll") != 2) failure = "SMBIOS way not taken";
-    if (list != nullptr && (!leaveOpen || !failure.empty())) product.closeList(list);
+// How a cycle ends: the list closed or left open at the free, and whether the host holds the
+// driver libraries itself across the cycle, freeing them before or after the product.
+enum class tEnding { kClosed, kListOpen, kHostFreesDriversFirst, kHostFreesDriversLast };
+constexpr tEnding kEndings[] = {tEnding::kClosed, tEnding::kListOpen, tEnding::kHostFreesDriversFirst,
+                                tEnding::kHostFreesDriversLast};
+
+uint32_t sessionOpens() {
+  uint32_t opens = 0;
+  for (uint32_t i = 0; i < kqdouble_logSize(); ++i) {
+    opens += std::strncmp(kqdouble_logEntry(i), "KQCNTDRV_openController", 23) == 0 ? 1 : 0;
   }
-  FreeLibrary(product.m_Module);
-  if (failure.empty() && GetModuleHandleA("kqtarvol.dll") != nullptr) failure = "kqtarvol.dll still loaded";
-  for (const char* driver : {"kqcntdrv.dll", "kqpcibrd.dll"}) {
-    if (failure.empty() && GetModuleHandleA(driver) != nullptr) failure = std::string(driver) + " still loaded";
+  return opens;
+}
+
+// Load, find through the driver, close, find through SMBIOS, close (unless the list is to stay
+// open), free; an empty text when everything was as expected.
+std::string cycle(tEnding ending) {
+  const bool hostHolds = ending == tEnding::kHostFreesDriversFirst || ending == tEnding::kHostFreesDriversLast;
+  std::vector<HMODULE> drivers;
+  if (hostHolds) {
+    for (const char* driver : {"\\kqcntdrv.dll", "\\kqpcibrd.dll"}) {
+      drivers.push_back(LoadLibraryExA((programDirectory() + driver).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+      if (drivers.back() == nullptr) return std::string(driver) + " not loaded by the host";
+    }
+  }
+  tProduct product;
+  std::string failure = product.load();
+  if (failure.empty()) {
+    answerAsController();
+    kqtarvol_handle list = nullptr;
+    failure = openAndReadAll(product, &list);
+    if (list != nullptr) product.closeList(list);
+    if (failure.empty()) {
+      kqdouble_forceResult("KQCNTDRV_openController", 0, -26950);  // no session: SMBIOS decides
+      list = nullptr;
+      failure = openAndReadAll(product, &list);
+      if (failure.empty() && sessionOpens() != 2) failure = "SMBIOS way not taken";
+      if (list != nullptr && (ending != tEnding::kListOpen || !failure.empty())) product.closeList(list);
+    }
+  }
+  if (ending == tEnding::kHostFreesDriversFirst) {
+    for (HMODULE driver : drivers) FreeLibrary(driver);
+  }
+  if (product.m_Module != nullptr) FreeLibrary(product.m_Module);
+  if (ending == tEnding::kHostFreesDriversLast) {
+    for (HMODULE driver : drivers) FreeLibrary(driver);
+  }
+  for (const char* name : {"kqtarvol.dll", "kqcntdrv.dll", "kqpcibrd.dll"}) {
+    if (failure.empty() && GetModuleHandleA(name) != nullptr) failure = std::string(name) + " still loaded";
   }
   return failure;
 }
 
-// The figures after the warm-up and at the end; stops early, with a failure, as soon as TLS
-// indexes or handles pile up, rather than running the process out of TLS indexes (which ends
-// it at once, silently).
-void expectNothingKept(bool leaveOpen) {
+// The figures after the warm-up and at the end, the cycles ending each way in turn; stops early,
+// with a failure, as soon as TLS indexes or handles pile up, rather than running the process
+// out of TLS indexes (which ends it at once, silently).
+TEST(DllCycles, LoadFindReadFreeInEveryOrderKeepsNothing) {
   tCycleFigures first;
   for (int i = 0; i < kWarmUp + kCycles; ++i) {
-    const std::string failure = cycle(leaveOpen);
+    const std::string failure = cycle(kEndings[i % 4]);
     ASSERT_EQ(failure, "") << "cycle " << i;
     if (i + 1 == kWarmUp) first = kqtest::cycleFigures();
     if (i + 1 > kWarmUp && (i + 1 - kWarmUp) % kCheckEvery == 0) {
@@ -233,10 +263,6 @@ void expectNothingKept(bool leaveOpen) {
   std::printf("after the warm-up: %s\nafter %d more cycles: %s\n", kqtest::cycleFiguresText(first).c_str(), kCycles,
               kqtest::cycleFiguresText(last).c_str());
 }
-
-TEST(DllCycles, LoadFindReadCloseFreeKeepsNothing) { expectNothingKept(false); }
-
-TEST(DllCycles, FreeWithTheListStillOpenKeepsNothing) { expectNothingKept(true); }
 
 // ---- The shipped simulators, read by a small host beside them ----
 
