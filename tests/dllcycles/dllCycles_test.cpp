@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dllcycles/cycleFigures.h"
+#include "e2e_concurrency/productModule.h"
 #include "kqDoubleState.h"
 #include "kqtarvol.h"
 #include "support/scratchDirectory.h"
@@ -26,7 +27,9 @@
 
 namespace {
 
+using kqtest::programDirectory;
 using kqtest::tCycleFigures;
+using kqtest::tFinder;
 using nKqTalvoren_16_2::nTestSupport::tScratchDirectory;
 
 constexpr int kWarmUp = 20;
@@ -36,13 +39,6 @@ constexpr int kCheckEvery = 100;
 constexpr uint64_t kMemorySlack = 2 * 4096;
 constexpr uint32_t kBridge = 0x42;
 constexpr uint32_t kBridgeValue = 0x1234;
-
-std::string programDirectory() {
-  char path[MAX_PATH * 4];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  const std::string text(path, length);
-  return text.substr(0, text.find_last_of('\\'));
-}
 
 // ---- The firmware table the DLL reads: its import of GetSystemFirmwareTable points here ----
 
@@ -118,34 +114,6 @@ testing::Environment* const gTree = testing::AddGlobalTestEnvironment(new tInsta
 
 // ---- One cycle ----
 
-struct tProduct {
-  HMODULE m_Module = nullptr;
-  nKQTALVOREN100_openList_t openList = nullptr;
-  nKQTALVOREN100_closeList_t closeList = nullptr;
-  nKQTALVOREN100_getNthItem_t getNthItem = nullptr;
-  nKQTALVOREN100_getU32Attribute_t getU32Attribute = nullptr;
-  nKQTALVOREN100_getStringAttribute_t getStringAttribute = nullptr;
-  nKQTALVOREN100_getControllerIDSELMap_t getControllerIDSELMap = nullptr;
-
-  std::string load() {
-    m_Module = LoadLibraryExA((programDirectory() + "\\kqtarvol.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (m_Module == nullptr) return "kqtarvol.dll not loaded, error " + std::to_string(GetLastError());
-    if (!patchFirmwareImport(m_Module)) return "no import of GetSystemFirmwareTable";
-    openList = resolve<nKQTALVOREN100_openList_t>("nKQTALVOREN100_openList");
-    closeList = resolve<nKQTALVOREN100_closeList_t>("nKQTALVOREN100_closeList");
-    getNthItem = resolve<nKQTALVOREN100_getNthItem_t>("nKQTALVOREN100_getNthItem");
-    getU32Attribute = resolve<nKQTALVOREN100_getU32Attribute_t>("nKQTALVOREN100_getU32Attribute");
-    getStringAttribute = resolve<nKQTALVOREN100_getStringAttribute_t>("nKQTALVOREN100_getStringAttribute");
-    getControllerIDSELMap = resolve<nKQTALVOREN100_getControllerIDSELMap_t>("nKQTALVOREN100_getControllerIDSELMap");
-    const bool all = openList && closeList && getNthItem && getU32Attribute && getStringAttribute && getControllerIDSELMap;
-    return all ? "" : "an export is missing";
-  }
-  template <typename T>
-  T resolve(const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m_Module, name)));
-  }
-};
-
 void answerAsController() {
   kqdouble_reset();
   kqdouble_setCntString(0x10000000, "Brannoc", 0);
@@ -158,7 +126,7 @@ void answerAsController() {
 
 // Opens (a fresh discovery: no list is open) and reads every attribute and the map; the list
 // stays open. An empty text when everything is as the doubles and the description say.
-std::string openAndReadAll(const tProduct& product, kqtarvol_handle* list) {
+std::string openAndReadAll(const tFinder& product, kqtarvol_handle* list) {
   uint32_t count = 0;
   const int32_t code = product.openList(&count, list);
   if (code != 0 || count != 1 || *list == nullptr) {
@@ -213,8 +181,12 @@ std::string cycle(tEnding ending) {
       if (drivers.back() == nullptr) return std::string(driver) + " not loaded by the host";
     }
   }
-  tProduct product;
-  std::string failure = product.load();
+  kqtest::tLoadedProduct loaded;
+  const tFinder& product = loaded.functions();
+  std::string failure = loaded.error();
+  if (failure.empty() && !patchFirmwareImport(GetModuleHandleA("kqtarvol.dll"))) {
+    failure = "no import of GetSystemFirmwareTable";
+  }
   if (failure.empty()) {
     answerAsController();
     kqtarvol_handle list = nullptr;
@@ -231,7 +203,7 @@ std::string cycle(tEnding ending) {
   if (ending == tEnding::kHostFreesDriversFirst) {
     for (HMODULE driver : drivers) FreeLibrary(driver);
   }
-  if (product.m_Module != nullptr) FreeLibrary(product.m_Module);
+  loaded.unload();
   if (ending == tEnding::kHostFreesDriversLast) {
     for (HMODULE driver : drivers) FreeLibrary(driver);
   }

@@ -3,15 +3,13 @@
 // reads, closes and frees the library CYCLES times, and prints the process's figures before and
 // after each part (after a warm-up) as "reads|cycles TLS HANDLES PRIVATE TLS HANDLES PRIVATE".
 // Exit code 0 when every call gave what the simulators' file says.
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "dllcycles/cycleFigures.h"
+#include "e2e_concurrency/productModule.h"
 #include "kqtarvol.h"
 
 namespace {
@@ -19,49 +17,19 @@ namespace {
 constexpr int kWarmUp = 20;
 constexpr uint32_t kBridgeValue = 5;  // Attribute20000300 of the ini the test writes
 
-struct tProduct {
-  HMODULE m_Module = nullptr;
-  nKQTALVOREN100_openList_t openList = nullptr;
-  nKQTALVOREN100_closeList_t closeList = nullptr;
-  nKQTALVOREN100_getU32Attribute_t getU32Attribute = nullptr;
-  nKQTALVOREN100_getStringAttribute_t getStringAttribute = nullptr;
-
-  bool load() {
-    char path[MAX_PATH * 4];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string file(path, length);
-    file = file.substr(0, file.find_last_of('\\') + 1) + "kqtarvol.dll";
-    m_Module = LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (m_Module == nullptr) return false;
-    openList = resolve<nKQTALVOREN100_openList_t>("nKQTALVOREN100_openList");
-    closeList = resolve<nKQTALVOREN100_closeList_t>("nKQTALVOREN100_closeList");
-    getU32Attribute = resolve<nKQTALVOREN100_getU32Attribute_t>("nKQTALVOREN100_getU32Attribute");
-    getStringAttribute = resolve<nKQTALVOREN100_getStringAttribute_t>("nKQTALVOREN100_getStringAttribute");
-    return openList && closeList && getU32Attribute && getStringAttribute;
-  }
-  void free() {
-    FreeLibrary(m_Module);
-    m_Module = nullptr;
-  }
-  template <typename T>
-  T resolve(const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m_Module, name)));
-  }
-};
-
 bool fail(const std::string& what) {
   std::printf("failed: %s\n", what.c_str());
   return false;
 }
 
-bool open(tProduct& product, kqtarvol_handle* list) {
+bool open(const kqtest::tFinder& product, kqtarvol_handle* list) {
   uint32_t count = 0;
   const int32_t code = product.openList(&count, list);
   if (code != 0 || count != 1) return fail("open gave " + std::to_string(code) + ", count " + std::to_string(count));
   return true;
 }
 
-bool readBridge(tProduct& product, kqtarvol_handle list) {
+bool readBridge(const kqtest::tFinder& product, kqtarvol_handle list) {
   uint32_t value = 0;
   const int32_t code = product.getU32Attribute(list, KQTARVOL_ATTR_BRIDGE, &value);
   if (code != 0 || value != kBridgeValue) {
@@ -78,9 +46,10 @@ void print(const char* part, const kqtest::tCycleFigures& from, const kqtest::tC
 }
 
 bool bridgeReads(int reads) {
-  tProduct product;
+  kqtest::tLoadedProduct loaded;
+  const kqtest::tFinder& product = loaded.functions();
   kqtarvol_handle list = nullptr;
-  if (!product.load()) return fail("kqtarvol.dll not loaded");
+  if (!loaded.error().empty()) return fail(loaded.error());
   if (!open(product, &list)) return false;
   kqtest::tCycleFigures before;
   for (int i = 0; i < kWarmUp + reads; ++i) {
@@ -89,7 +58,7 @@ bool bridgeReads(int reads) {
   }
   const kqtest::tCycleFigures after = kqtest::cycleFigures();
   product.closeList(list);
-  product.free();
+  loaded.unload();
   print("reads", before, after);
   return true;
 }
@@ -98,15 +67,16 @@ bool loadCycles(int cycles) {
   kqtest::tCycleFigures before;
   for (int i = 0; i < kWarmUp + cycles; ++i) {
     if (i == kWarmUp) before = kqtest::cycleFigures();
-    tProduct product;
+    kqtest::tLoadedProduct loaded;
+    const kqtest::tFinder& product = loaded.functions();
     kqtarvol_handle list = nullptr;
-    if (!product.load()) return fail("kqtarvol.dll not loaded in cycle " + std::to_string(i));
+    if (!loaded.error().empty()) return fail(loaded.error() + " in cycle " + std::to_string(i));
     const char* vendor = nullptr;
     const bool good = open(product, &list) && readBridge(product, list) &&
                       product.getStringAttribute(list, KQTARVOL_ATTR_VENDOR, &vendor) == 0 &&
                       std::strcmp(vendor, "Brannoc") == 0;
     if (list != nullptr) product.closeList(list);
-    product.free();
+    loaded.unload();
     if (!good) return fail("cycle " + std::to_string(i));
   }
   print("cycles", before, kqtest::cycleFigures());
