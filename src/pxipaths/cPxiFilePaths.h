@@ -36,7 +36,8 @@ class tRegistryPathCache {
 
  private:
   const tRegistryPathSource& m_Source;
-  // The platform's own lock, not std::mutex: the product is built without a threads runtime.
+  // The platform's own lock, not std::mutex: the product DLL is built with the win32 thread model,
+  // which has no std::mutex.
   tStatus m_LockStatus;
   nWinlap::tCriticalSection m_Lock;
   std::string m_Text;

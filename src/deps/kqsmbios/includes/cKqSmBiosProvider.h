@@ -64,8 +64,8 @@ class cKqSmBiosProvider {
   // Hosts may call from any thread: the lock keeps one load at a time and no lookup on a copy
   // being replaced. It is taken last, after the list lock, and never held while calling out
   // other than to read the firmware. The platform's recursive lock, not std::recursive_mutex:
-  // the product is built without a threads runtime. Its creation cannot fail on the supported
-  // systems; if it did, every lookup fails with the creation's status.
+  // the product DLL is built with the win32 thread model, which has none. Its creation cannot
+  // fail on the supported systems; if it did, every lookup fails with the creation's status.
   tStatus m_LockStatus;
   mutable nWinlap::tCriticalSection m_Lock;
 

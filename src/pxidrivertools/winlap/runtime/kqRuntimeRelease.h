@@ -4,17 +4,9 @@
 // all back when a host frees it; elsewhere the runtime is the system's shared one and there is
 // nothing to do.
 #pragma once
-#include <cstdint>
 
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
-
-// What the runtime has taken so far and not yet been given back, for tests and benchmarks.
-struct tRuntimeHoldings {
-  uint32_t m_TlsIndexes = 0;
-  uint32_t m_Semaphores = 0;
-};
-tRuntimeHoldings runtimeHoldings();
 
 // Gives everything back. Only once the runtime's own teardown has run (static destructors,
 // frame deregistration), and only when the library is being freed: nothing of the runtime may

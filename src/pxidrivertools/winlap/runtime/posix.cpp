@@ -4,8 +4,6 @@
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
 
-tRuntimeHoldings runtimeHoldings() { return tRuntimeHoldings(); }
-
 void releaseRuntime() {}
 
 }  // namespace nWinlap

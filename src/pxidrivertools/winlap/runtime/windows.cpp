@@ -50,11 +50,6 @@ class tRecord {
       if (void* value = InterlockedExchangePointer(&slot, nullptr)) action(value);
     }
   }
-  uint32_t count() const {
-    uint32_t n = 0;
-    for (void* const volatile& slot : m_Slots) n += slot != nullptr ? 1 : 0;
-    return n;
-  }
 
  private:
   void* volatile m_Slots[kSlots] = {};
@@ -104,13 +99,6 @@ BOOL(WINAPI* const kqWrapCloseHandle)(HANDLE) = recordingCloseHandle;
 
 namespace nKqTalvoren_16_2 {
 namespace nWinlap {
-
-tRuntimeHoldings runtimeHoldings() {
-  tRuntimeHoldings holdings;
-  holdings.m_TlsIndexes = gTlsIndexes.count();
-  holdings.m_Semaphores = gSemaphores.count();
-  return holdings;
-}
 
 void releaseRuntime() {
   __gnu_cxx::__freeres();
