@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dllcycles/cycleFigures.h"
@@ -35,8 +37,10 @@ using nKqTalvoren_16_2::nTestSupport::tScratchDirectory;
 constexpr int kWarmUp = 20;
 constexpr int kCycles = 2000;
 constexpr int kCheckEvery = 100;
-// A page or two from one end to the other: what a heap may round up to, not a cost per cycle.
-constexpr uint64_t kMemorySlack = 2 * 4096;
+// A few pages from one end to the other: Wine's own heaps now and then take up to three pages
+// more once (seen in about half the runs, at no particular cycle), which is not a cost per
+// cycle; one heap block kept per cycle would be 32 KB and more over the 2,000 cycles.
+constexpr uint64_t kMemorySlack = 4 * 4096;
 constexpr uint32_t kBridge = 0x42;
 constexpr uint32_t kBridgeValue = 0x1234;
 
@@ -213,6 +217,32 @@ std::string cycle(tEnding ending) {
   return failure;
 }
 
+// Another thread of the host opening, using and closing handles all along: a library that
+// closes a handle twice as it is freed (the value is reused at once) closes one of these.
+class tHandleUser {
+ public:
+  tHandleUser()
+      : m_Thread([this] {
+          while (!m_Stop) {
+            HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+            if (event == nullptr) continue;
+            if (!SetEvent(event) || WaitForSingleObject(event, 0) != WAIT_OBJECT_0 || !CloseHandle(event)) ++m_Broken;
+          }
+        }) {}
+  ~tHandleUser() { stop(); }
+  // The number of the thread's handles that stopped working under it.
+  int stop() {
+    m_Stop = true;
+    if (m_Thread.joinable()) m_Thread.join();
+    return m_Broken;
+  }
+
+ private:
+  std::atomic<bool> m_Stop{false};
+  std::atomic<int> m_Broken{0};
+  std::thread m_Thread;
+};
+
 // The figures after the warm-up and at the end, the cycles ending each way in turn; stops early,
 // with a failure, as soon as TLS indexes or handles pile up, rather than running the process
 // out of TLS indexes (which ends it at once, silently).
@@ -234,6 +264,13 @@ TEST(DllCycles, LoadFindReadFreeInEveryOrderKeepsNothing) {
   EXPECT_LE(last.m_PrivateBytes, first.m_PrivateBytes + kMemorySlack);
   std::printf("after the warm-up: %s\nafter %d more cycles: %s\n", kqtest::cycleFiguresText(first).c_str(), kCycles,
               kqtest::cycleFiguresText(last).c_str());
+}
+
+// Apart from the figures above: the other thread's memory and handles come and go with it.
+TEST(DllCycles, FreeingClosesNoHandleOfAnotherThread) {
+  tHandleUser handleUser;
+  for (int i = 0; i < kCycles / 2; ++i) ASSERT_EQ(cycle(kEndings[i % 2]), "") << "cycle " << i;
+  EXPECT_EQ(handleUser.stop(), 0) << "handles of another thread closed under it";
 }
 
 // ---- The shipped simulators, read by a small host beside them ----
