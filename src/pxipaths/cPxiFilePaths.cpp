@@ -19,7 +19,11 @@ const tRegistryPathSource kChassisDescriptionPathSource = {"SOFTWARE\\PXISA\\Cur
 
 const char* tRegistryPathCache::Get(tStatus& status) {
   if (status.isError()) return "";
-  std::lock_guard<std::mutex> lock(m_Lock);
+  if (m_LockStatus.isError()) {
+    status.merge(m_LockStatus);
+    return "";
+  }
+  nWinlap::tCriticalSectionLock lock(m_Lock);
   if (!m_Text.empty()) return m_Text.c_str();
 
   uint32_t type = 0;

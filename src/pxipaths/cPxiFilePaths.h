@@ -2,10 +2,11 @@
 // for the life of the process.
 #pragma once
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "err/tStatus.h"
+#include "pxidrivertools/win32status/kqWin32Status.h"
+#include "pxidrivertools/winlap/sync/kqCriticalSection.h"
 
 namespace nKqTalvoren_16_2 {
 
@@ -25,7 +26,9 @@ extern const tRegistryPathSource kChassisDescriptionPathSource;
 // The process-wide caches below are instances of this class.
 class tRegistryPathCache {
  public:
-  explicit tRegistryPathCache(const tRegistryPathSource& source) : m_Source(source) {}
+  explicit tRegistryPathCache(const tRegistryPathSource& source) : m_Source(source) {
+    createCriticalSection(m_Lock, m_LockStatus);
+  }
   tRegistryPathCache(const tRegistryPathCache&) = delete;
   tRegistryPathCache& operator=(const tRegistryPathCache&) = delete;
 
@@ -36,7 +39,10 @@ class tRegistryPathCache {
 
  private:
   const tRegistryPathSource& m_Source;
-  std::mutex m_Lock;
+  // The platform's own lock, not std::mutex: the product DLL is built with the win32 thread model,
+  // which has no std::mutex.
+  tStatus m_LockStatus;
+  nWinlap::tCriticalSection m_Lock;
   std::string m_Text;
 };
 

@@ -63,6 +63,9 @@ class cControllerFinder {
   tControllerList* acquireControllerList(tJsonStatus& status);
   tControllerList* acquireControllerList();
   void releaseControllerList();
+  // Frees the list and the description database whatever the open count, without the lock:
+  // for the library's unload, when no call can be running.
+  void releaseForUnload() { destroyListLocked(); }
 
   uint32_t getOpenCount() const { return m_OpenCount; }
   cDeviceDbManager* getDeviceDbManager() const { return m_DeviceDbManager; }

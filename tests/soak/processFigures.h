@@ -21,11 +21,4 @@ std::string heapBytesSource();
 // freed blocks in quarantine.
 bool privateBytesFollowHeap();
 
-// What loading the library (a file beside the program) and unloading it again leaves behind in
-// this process, on average over a number of cycles: what a host pays for each load of that
-// library whatever the code that loads it (under Wine, a library with its own static C++
-// runtime keeps a thread handle, an event and about 19 KB of heap each time). Decreases count
-// as 0.
-tProcessFigures costPerLoadCycle(const std::string& fileName, int cycles);
-
 }  // namespace kqtest

@@ -1,8 +1,6 @@
 // Open file descriptors, the allocator's live bytes (the sanitizer's allocator when one runs,
 // else the C library's) and the anonymous resident memory of /proc/self/status.
 #include <dirent.h>
-#include <dlfcn.h>
-#include <unistd.h>
 #include <malloc.h>
 
 #include <cstdio>
@@ -60,28 +58,4 @@ std::string heapBytesSource() {
   return __sanitizer_get_current_allocated_bytes != nullptr ? "the sanitizer allocator's allocated bytes"
                                                             : "mallinfo2 uordblks";
 }
-
-}  // namespace kqtest
-
-namespace kqtest {
-
-tProcessFigures costPerLoadCycle(const std::string& fileName, int cycles) {
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string path(self, length > 0 ? static_cast<size_t>(length) : 0);
-  path = path.substr(0, path.find_last_of('/') + 1) + fileName;
-  // One cycle first: what stays for good after the first load is not a cost per load.
-  if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) dlclose(module);
-  const tProcessFigures before = processFigures();
-  for (int i = 0; i < cycles; ++i) {
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) return tProcessFigures{};
-    dlclose(module);
-  }
-  const tProcessFigures after = processFigures();
-  const auto perCycle = [cycles](uint64_t from, uint64_t to) { return to > from ? (to - from) / uint64_t(cycles) : 0; };
-  return tProcessFigures{perCycle(before.m_Handles, after.m_Handles), perCycle(before.m_HeapBytes, after.m_HeapBytes),
-                         perCycle(before.m_PrivateBytes, after.m_PrivateBytes)};
-}
-
 }  // namespace kqtest

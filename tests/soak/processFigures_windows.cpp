@@ -93,23 +93,4 @@ std::string heapBytesSource() { return "busy blocks of every process heap (HeapW
 
 bool privateBytesFollowHeap() { return true; }
 
-tProcessFigures costPerLoadCycle(const std::string& fileName, int cycles) {
-  char path[MAX_PATH * 4];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string file(path, length);
-  file = file.substr(0, file.find_last_of('\\') + 1) + fileName;
-  // One cycle first: what stays for good after the first load is not a cost per load.
-  FreeLibrary(LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-  const tProcessFigures before = processFigures();
-  for (int i = 0; i < cycles; ++i) {
-    HMODULE module = LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (module == nullptr) return tProcessFigures{};
-    FreeLibrary(module);
-  }
-  const tProcessFigures after = processFigures();
-  const auto perCycle = [cycles](uint64_t from, uint64_t to) { return to > from ? (to - from) / uint64_t(cycles) : 0; };
-  return tProcessFigures{perCycle(before.m_Handles, after.m_Handles), perCycle(before.m_HeapBytes, after.m_HeapBytes),
-                         perCycle(before.m_PrivateBytes, after.m_PrivateBytes)};
-}
-
 }  // namespace kqtest

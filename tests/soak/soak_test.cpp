@@ -8,15 +8,12 @@
 // At the end of each round, with every reference closed: discovery ran exactly once per
 // absent-to-open, the list is gone, each driver double was unloaded as often as it was loaded,
 // and after the last round the process holds as many handles, and about as many live heap bytes
-// and private bytes, as after the first: nothing leaks per operation. Allowed beside that is what
-// loading and unloading each driver double costs the process by itself, measured beforehand
-// (under Wine every load of a library with its own static C++ runtime keeps a thread handle, an
-// event and about 19 KB), once for each load the library made after the first round, and a few
-// handles created once, late.
+// and private bytes, as after the first: nothing leaks per operation, and nothing per load of a
+// driver double either (they are built as the shipped drivers' stand-ins are, to keep nothing
+// when freed). Allowed beside that are a few handles created once, late.
 //
-// KQ_SOAK_ROUNDS sets the number of rounds for a longer soak (64 threads x 50 steps each).
-// Under Wine each load of a double also takes a TLS index for good, and the process runs out of
-// them after about a thousand loads (some 200 rounds): longer soaks there take several runs.
+// KQ_SOAK_ROUNDS sets the number of rounds for a longer soak (64 threads x 50 steps each); no
+// limit of the process bounds it (see docs/reliability.md for a run of minutes).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -281,9 +278,6 @@ std::string figuresText(const tProcessFigures& figures) {
 
 TEST(FinderSoak, SixtyFourHostThreadsRoundAfterRoundLeakNothing) {
   const int roundCount = rounds();
-  // What the process keeps of each load of a double, whoever loads it.
-  const tProcessFigures driverCycle = kqtest::costPerLoadCycle(kDriver, 8);
-  const tProcessFigures bridgeCycle = kqtest::costPerLoadCycle(kBridgeDriver, 8);
   // A round logs a few thousand driver calls; let the log's storage reach that size first.
   growDoubleLog(16u * 1024u);
   tLoadedProduct product;
@@ -306,21 +300,15 @@ TEST(FinderSoak, SixtyFourHostThreadsRoundAfterRoundLeakNothing) {
   const uint64_t laterOperations = operations - soak.m_Figures.m_OperationsAfterFirst;
   const uint64_t driverLoads = soak.m_Figures.m_DriverLoadsAfterFirst;
   const uint64_t bridgeLoads = soak.m_Figures.m_BridgeLoadsAfterFirst;
-  const auto loadCost = [&](uint64_t tProcessFigures::*figure) {
-    return driverLoads * (driverCycle.*figure) + bridgeLoads * (bridgeCycle.*figure);
-  };
   EXPECT_GT(first.m_Handles, 0u);
   // The MinGW runtime's threads library gives a mutex its wait event the first time the mutex is
   // contended, which may happen in any round: a few such handles, once each, are no leak per
   // operation.
   constexpr uint64_t kLazyHandles = 8;
-  EXPECT_GE(last.m_Handles, first.m_Handles + loadCost(&tProcessFigures::m_Handles));
-  EXPECT_LE(last.m_Handles, first.m_Handles + loadCost(&tProcessFigures::m_Handles) + kLazyHandles);
-  EXPECT_LT(last.m_HeapBytes, first.m_HeapBytes + loadCost(&tProcessFigures::m_HeapBytes) + laterOperations * 4)
-      << kqtest::heapBytesSource();
+  EXPECT_LE(last.m_Handles, first.m_Handles + kLazyHandles);
+  EXPECT_LT(last.m_HeapBytes, first.m_HeapBytes + laterOperations * 4) << kqtest::heapBytesSource();
   if (kqtest::privateBytesFollowHeap()) {
-    EXPECT_LT(last.m_PrivateBytes,
-              first.m_PrivateBytes + loadCost(&tProcessFigures::m_PrivateBytes) + laterOperations * 16);
+    EXPECT_LT(last.m_PrivateBytes, first.m_PrivateBytes + laterOperations * 16);
   }
 
   std::printf("soak: %d threads, %d rounds, %llu operations in %.1f s (%.0f per second); %llu discoveries for %llu "
@@ -330,9 +318,8 @@ TEST(FinderSoak, SixtyFourHostThreadsRoundAfterRoundLeakNothing) {
               static_cast<unsigned long long>(soak.m_BridgeReads));
   std::printf("soak: after round 1: %s\nsoak: after round %d: %s\n", figuresText(first).c_str(), roundCount,
               figuresText(last).c_str());
-  std::printf("soak: a load and unload of %s keeps %s; of %s %s; %llu and %llu loads after round 1\n", kDriver,
-              figuresText(driverCycle).c_str(), kBridgeDriver, figuresText(bridgeCycle).c_str(),
-              static_cast<unsigned long long>(driverLoads), static_cast<unsigned long long>(bridgeLoads));
+  std::printf("soak: %llu loads of %s and %llu of %s after round 1\n", static_cast<unsigned long long>(driverLoads),
+              kDriver, static_cast<unsigned long long>(bridgeLoads), kBridgeDriver);
   RecordProperty("operations", static_cast<int>(operations));
   RecordProperty("discoveries", static_cast<int>(soak.m_Discoveries));
 }

@@ -4,9 +4,10 @@
 #pragma once
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 #include <utility>
+
+#include "pxidrivertools/winlap/kqWindows.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nKqSimulator {
@@ -15,10 +16,13 @@ template <typename tState>
 class tSessionTable {
  public:
   // noSession: the handle value that means "no session"; it is never handed out.
-  explicit tSessionTable(uint32_t noSession) : m_NoSession(noSession) {}
+  explicit tSessionTable(uint32_t noSession) : m_NoSession(noSession) { InitializeCriticalSection(&m_Lock); }
+  ~tSessionTable() { DeleteCriticalSection(&m_Lock); }
+  tSessionTable(const tSessionTable&) = delete;
+  tSessionTable& operator=(const tSessionTable&) = delete;
 
   uint32_t open(tState state) {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    tLock lock(m_Lock);
     uint32_t handle;
     do {
       handle = m_Next++;
@@ -28,22 +32,35 @@ class tSessionTable {
   }
 
   bool close(uint32_t handle) {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    tLock lock(m_Lock);
     return m_Sessions.erase(handle) != 0;
   }
 
   // Runs action(state&) under the table's lock; returns missing when the session is unknown.
   template <typename tAction>
   int32_t with(uint32_t handle, int32_t missing, tAction action) {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    tLock lock(m_Lock);
     auto it = m_Sessions.find(handle);
     if (it == m_Sessions.end()) return missing;
     return action(it->second);
   }
 
  private:
+  // A critical section, not std::mutex: the simulators are built with the win32 thread model,
+  // which has none.
+  class tLock {
+   public:
+    explicit tLock(CRITICAL_SECTION& section) : m_Section(section) { EnterCriticalSection(&m_Section); }
+    ~tLock() { LeaveCriticalSection(&m_Section); }
+    tLock(const tLock&) = delete;
+    tLock& operator=(const tLock&) = delete;
+
+   private:
+    CRITICAL_SECTION& m_Section;
+  };
+
   const uint32_t m_NoSession;
-  std::mutex m_Mutex;
+  CRITICAL_SECTION m_Lock;
   uint32_t m_Next = 1;
   std::map<uint32_t, tState> m_Sessions;
 };

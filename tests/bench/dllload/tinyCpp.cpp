@@ -1,18 +1,18 @@
-// A small C++ DLL with the runtime linked statically, using what most C++ code uses: strings,
-// exceptions and a mutex. It shows the part of the load cost that comes with the runtime itself.
-#include <mutex>
+// A small C++ DLL with the runtime linked statically, using what most C++ code uses: a string, a
+// thrown and caught exception and a static object. Built twice, with the threads runtime of the
+// test programs and as the product is built, it shows the part of a load's cost and of what a
+// load keeps that comes with the runtime itself.
 #include <stdexcept>
 #include <string>
 
 namespace {
-std::mutex gLock;
+const std::string gName(40, 'k');
 }
 
 extern "C" __declspec(dllexport) int kqbench_tiny(void) {
-  std::lock_guard<std::mutex> hold(gLock);
   try {
-    std::string text(40, 'x');
-    if (text.size() != 40) throw std::runtime_error(text);
+    std::string text = gName;
+    if (text.size() == 40) throw std::runtime_error(text);
   } catch (const std::exception&) {
     return 1;
   }

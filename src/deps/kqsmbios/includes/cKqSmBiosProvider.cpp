@@ -70,18 +70,27 @@ void cKqSmBiosProvider::dropTable() {
   m_Version[0] = '\0';
 }
 
+bool cKqSmBiosProvider::lockUsable(tStatus& status) const {
+  if (!m_LockStatus.isError()) return true;
+  status.merge(m_LockStatus);
+  return false;
+}
+
 bool cKqSmBiosProvider::hasTable() const {
-  std::lock_guard<std::recursive_mutex> lock(m_Lock);
+  if (m_LockStatus.isError()) return false;
+  nWinlap::tCriticalSectionLock lock(m_Lock);
   return m_Table != nullptr;
 }
 
 uint32_t cKqSmBiosProvider::getTableSize() const {
-  std::lock_guard<std::recursive_mutex> lock(m_Lock);
+  if (m_LockStatus.isError()) return 0;
+  nWinlap::tCriticalSectionLock lock(m_Lock);
   return m_TableSize;
 }
 
 std::string cKqSmBiosProvider::getVersion() const {
-  std::lock_guard<std::recursive_mutex> lock(m_Lock);
+  if (m_LockStatus.isError()) return std::string();
+  nWinlap::tCriticalSectionLock lock(m_Lock);
   return m_Version;
 }
 
@@ -91,7 +100,8 @@ void cKqSmBiosProvider::getString(uint32_t item, char* buffer, uint32_t* size, t
     status.set(kqveskerr_invalidParameter, kSiteFile, kLineSizeMissing);
     return;
   }
-  std::lock_guard<std::recursive_mutex> lock(m_Lock);
+  if (!lockUsable(status)) return;
+  nWinlap::tCriticalSectionLock lock(m_Lock);
   // A failed load leaves no copy, so the next request reads again.
   if (!m_Table) {
     loadTable(status);
@@ -168,7 +178,8 @@ int64_t cKqSmBiosProvider::locateString(uint64_t setStart, uint8_t number, tStat
 
 void cKqSmBiosProvider::findStructure(uint8_t type, const uint8_t*& structure, tStatus& status) const {
   if (status.isError()) return;
-  std::lock_guard<std::recursive_mutex> lock(m_Lock);
+  if (!lockUsable(status)) return;
+  nWinlap::tCriticalSectionLock lock(m_Lock);
   // 64-bit offsets that only grow: the walk cannot wrap, and it advances at least two bytes
   // per structure, so every table ends it.
   const uint64_t end = m_TableSize;
@@ -190,7 +201,8 @@ void cKqSmBiosProvider::findStructure(uint8_t type, const uint8_t*& structure, t
 
 void cKqSmBiosProvider::checkField(const uint8_t* structure, uint32_t item, tStatus& status) const {
   if (status.isError()) return;
-  std::lock_guard<std::recursive_mutex> lock(m_Lock);
+  if (!lockUsable(status)) return;
+  nWinlap::tCriticalSectionLock lock(m_Lock);
   // Compared as addresses: a pointer from elsewhere is judged without arithmetic on it.
   const uintptr_t base = reinterpret_cast<uintptr_t>(m_Table.get());
   const uintptr_t at = reinterpret_cast<uintptr_t>(structure);

@@ -5,10 +5,11 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "err/tStatus.h"
+#include "pxidrivertools/win32status/kqWin32Status.h"
+#include "pxidrivertools/winlap/sync/kqCriticalSection.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nKQSMBIOS_1_1 {
@@ -30,7 +31,7 @@ class cKqSmBiosProvider {
   static constexpr uint32_t kVersionChars = 256;
   static constexpr uint32_t kMaxStringChars = 128;
 
-  cKqSmBiosProvider() = default;
+  cKqSmBiosProvider() { createCriticalSection(m_Lock, m_LockStatus); }
   virtual ~cKqSmBiosProvider();
   cKqSmBiosProvider(const cKqSmBiosProvider&) = delete;
   cKqSmBiosProvider& operator=(const cKqSmBiosProvider&) = delete;
@@ -63,8 +64,14 @@ class cKqSmBiosProvider {
 
   // Hosts may call from any thread: the lock keeps one load at a time and no lookup on a copy
   // being replaced. It is taken last, after the list lock, and never held while calling out
-  // other than to read the firmware.
-  mutable std::recursive_mutex m_Lock;
+  // other than to read the firmware. The platform's recursive lock, not std::recursive_mutex:
+  // the product DLL is built with the win32 thread model, which has none. Its creation cannot
+  // fail on the supported systems; if it did, every lookup fails with the creation's status.
+  tStatus m_LockStatus;
+  mutable nWinlap::tCriticalSection m_Lock;
+
+  // False, with the lock's failure in status, when the lock could not be created.
+  bool lockUsable(tStatus& status) const;
 
  private:
   void getProviderValue(uint32_t item, char* buffer, uint32_t* size, tStatus& status) const;

@@ -39,7 +39,8 @@ uint32_t cKqSmBiosWindowsProvider::readBlock(uint8_t* buffer, uint32_t bufferSiz
 
 void cKqSmBiosWindowsProvider::loadTable(tStatus& status) {
   if (status.isError()) return;
-  std::lock_guard<std::recursive_mutex> lock(m_Lock);
+  if (!lockUsable(status)) return;
+  nWinlap::tCriticalSectionLock lock(m_Lock);
   dropTable();
 
   const uint32_t required = readBlock(nullptr, 0);

@@ -48,7 +48,7 @@ uint32_t serveSource(uint32_t provider, uint32_t tableId, void* buffer, uint32_t
 tRawBlockSource replaceProcessBlockSource(tRawBlockSource source) {
   cKqSmBiosWindowsProvider& provider = getSmBiosProvider();
   // Under the provider's lock, so that no read of the provider sees the change half done.
-  std::lock_guard<std::recursive_mutex> providerLock(provider.m_Lock);
+  nWinlap::tCriticalSectionLock providerLock(provider.m_Lock);
   tReplacement& r = replacement();
   nWinlap::tFirmwareCalls& calls = nWinlap::firmwareCalls();
   {

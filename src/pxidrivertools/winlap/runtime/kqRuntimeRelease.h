@@ -1,0 +1,17 @@
+// What the statically linked C++ runtime of a DLL takes from the process and never gives back
+// by itself: on Windows (win32 thread model) the emulated-TLS key of the exception globals, the
+// semaphores of its locks and the emergency exception pool. A DLL built with this area gets it
+// all back when a host frees it; elsewhere the runtime is the system's shared one and there is
+// nothing to do.
+#pragma once
+
+namespace nKqTalvoren_16_2 {
+namespace nWinlap {
+
+// Gives everything back. Only once the runtime's own teardown has run (static destructors,
+// frame deregistration), and only when the library is being freed: nothing of the runtime may
+// run after it. A DLL gets this through its entry point (see the build's kq_clean_runtime()).
+void releaseRuntime();
+
+}  // namespace nWinlap
+}  // namespace nKqTalvoren_16_2

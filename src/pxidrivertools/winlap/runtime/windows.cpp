@@ -1,0 +1,121 @@
+// The runtime's TLS indexes and semaphores, recorded as it takes them. The build links the DLL
+// with -Wl,--wrap for the imports that take and return them (TlsAlloc, TlsFree,
+// CreateSemaphoreW, CloseHandle), so the references to those import slots resolve to the
+// recording slots below, which call the real imports. Nothing is patched at run time.
+//
+// A semaphore the runtime closes itself (the emergency pool's lock, in its destructor) leaves
+// the record before it is closed: a handle value is reused by the system at once, and closing it
+// a second time at release would close whatever another thread of the host just opened.
+#include "pxidrivertools/winlap/kqWindows.h"
+#include "pxidrivertools/winlap/runtime/kqRuntimeRelease.h"
+
+namespace __gnu_cxx {
+// libstdc++'s own: returns the emergency exception pool.
+void __freeres() noexcept;
+}  // namespace __gnu_cxx
+
+extern "C" {
+extern DWORD(WINAPI* const kqRealTlsAlloc)() __asm__("___real__imp__TlsAlloc@0");
+extern BOOL(WINAPI* const kqRealTlsFree)(DWORD) __asm__("___real__imp__TlsFree@4");
+extern HANDLE(WINAPI* const kqRealCreateSemaphoreW)(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCWSTR) __asm__(
+    "___real__imp__CreateSemaphoreW@16");
+extern BOOL(WINAPI* const kqRealCloseHandle)(HANDLE) __asm__("___real__imp__CloseHandle@4");
+}
+
+namespace {
+
+// A fixed set of slots, each empty (null) or holding one value; taken and emptied with
+// interlocked exchanges, so recording needs no lock and allocates nothing. The runtime takes one
+// TLS index and two or three semaphores; the rest is headroom. What does not fit is not
+// recorded (and so kept, as without this area).
+class tRecord {
+ public:
+  static constexpr int kSlots = 32;
+
+  void add(void* value) {
+    for (void* volatile& slot : m_Slots) {
+      if (InterlockedCompareExchangePointer(&slot, value, nullptr) == nullptr) return;
+    }
+  }
+  // True when the value was recorded (and is no longer).
+  bool remove(void* value) {
+    for (void* volatile& slot : m_Slots) {
+      if (slot == value && InterlockedCompareExchangePointer(&slot, nullptr, value) == value) return true;
+    }
+    return false;
+  }
+  template <typename tAction>
+  void drain(tAction action) {
+    for (void* volatile& slot : m_Slots) {
+      if (void* value = InterlockedExchangePointer(&slot, nullptr)) action(value);
+    }
+  }
+
+ private:
+  void* volatile m_Slots[kSlots] = {};
+};
+
+tRecord gTlsIndexes;  // index + 1, so that index 0 is not an empty slot
+tRecord gSemaphores;
+
+void* tlsValue(DWORD index) { return reinterpret_cast<void*>(static_cast<uintptr_t>(index) + 1); }
+
+DWORD WINAPI recordingTlsAlloc() {
+  const DWORD index = kqRealTlsAlloc();
+  if (index != TLS_OUT_OF_INDEXES) gTlsIndexes.add(tlsValue(index));
+  return index;
+}
+
+BOOL WINAPI recordingTlsFree(DWORD index) {
+  gTlsIndexes.remove(tlsValue(index));
+  return kqRealTlsFree(index);
+}
+
+HANDLE WINAPI recordingCreateSemaphoreW(LPSECURITY_ATTRIBUTES attributes, LONG initial, LONG maximum, LPCWSTR name) {
+  const HANDLE semaphore = kqRealCreateSemaphoreW(attributes, initial, maximum, name);
+  if (semaphore != nullptr) gSemaphores.add(semaphore);
+  return semaphore;
+}
+
+BOOL WINAPI recordingCloseHandle(HANDLE handle) {
+  gSemaphores.remove(handle);
+  return kqRealCloseHandle(handle);
+}
+
+}  // namespace
+
+// The slots the calls now go through (declared extern: a const object would be local).
+extern "C" {
+extern DWORD(WINAPI* const kqWrapTlsAlloc)() __asm__("___wrap__imp__TlsAlloc@0");
+extern BOOL(WINAPI* const kqWrapTlsFree)(DWORD) __asm__("___wrap__imp__TlsFree@4");
+extern HANDLE(WINAPI* const kqWrapCreateSemaphoreW)(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCWSTR) __asm__(
+    "___wrap__imp__CreateSemaphoreW@16");
+extern BOOL(WINAPI* const kqWrapCloseHandle)(HANDLE) __asm__("___wrap__imp__CloseHandle@4");
+}
+DWORD(WINAPI* const kqWrapTlsAlloc)() = recordingTlsAlloc;
+BOOL(WINAPI* const kqWrapTlsFree)(DWORD) = recordingTlsFree;
+HANDLE(WINAPI* const kqWrapCreateSemaphoreW)(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCWSTR) = recordingCreateSemaphoreW;
+BOOL(WINAPI* const kqWrapCloseHandle)(HANDLE) = recordingCloseHandle;
+
+namespace nKqTalvoren_16_2 {
+namespace nWinlap {
+
+void releaseRuntime() {
+  __gnu_cxx::__freeres();
+  gSemaphores.drain([](void* semaphore) { kqRealCloseHandle(semaphore); });
+  gTlsIndexes.drain([](void* value) { kqRealTlsFree(static_cast<DWORD>(reinterpret_cast<uintptr_t>(value) - 1)); });
+}
+
+}  // namespace nWinlap
+}  // namespace nKqTalvoren_16_2
+
+// The entry point of a DLL built with this area: the runtime's own entry (static constructors
+// and destructors, frame registration, DllMain), then, when the DLL is being freed (reserved is
+// null; at process exit nothing is done), what that teardown left behind.
+extern "C" BOOL WINAPI DllMainCRTStartup(HANDLE instance, DWORD reason, LPVOID reserved);
+
+extern "C" BOOL WINAPI kqDllEntry(HANDLE instance, DWORD reason, LPVOID reserved) {
+  const BOOL result = DllMainCRTStartup(instance, reason, reserved);
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) nKqTalvoren_16_2::nWinlap::releaseRuntime();
+  return result;
+}
