@@ -7,9 +7,9 @@
  * Build it from the root of the unpacked package, no import library needed:
  *   MinGW:  i686-w64-mingw32-gcc -I include share/kqtarvol/examples/host/kqtarvolHost.c -o kqtarvolHost.exe
  *   MSVC:   cl /I include share\kqtarvol\examples\host\kqtarvolHost.c    (a 32-bit "x86" developer prompt)
- * and run it in a directory that holds kqtarvol.dll (copy bin/kqtarvol.dll beside the .exe). Exit code 0: the library answered (a found
- * controller, or none on this machine); 1: openList failed; 2: the library or a function is
- * missing. */
+ * and run it in a directory that holds kqtarvol.dll (copy bin/kqtarvol.dll beside the .exe).
+ * Exit code 0: the library answered (a found controller, or none on this machine); 1: openList
+ * failed; 2: the library or a function is missing. */
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
