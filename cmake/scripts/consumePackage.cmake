@@ -4,7 +4,7 @@ cmake_minimum_required(VERSION 3.24)
 # (HOST_SOURCE) with the MinGW toolchain TOOLCHAIN, and the same host is built with the flags of
 # pkg-config (C_COMPILER); each runs under EMULATOR beside the build's driver doubles (BIN) and
 # must find their demo controller. Then the target's import library for an MSVC and a MinGW
-# toolchain, and the versions the version file accepts. VERSION: the package's version.
+# toolchain, and the versions and pointer sizes the version file accepts. VERSION: the package's version.
 file(REMOVE_RECURSE ${WORK})
 file(COPY ${PREFIX}/ DESTINATION ${WORK}/unpacked)
 set(package ${WORK}/unpacked)
@@ -70,8 +70,9 @@ foreach(msvc 1 0)
   endif()
   string(FIND "${out}" "kqtarvol ${VERSION} implib: ${implib}\n" at)
   string(FIND "${out}" "kqtarvol 17 found: 0\n" refused)
-  if(at EQUAL -1 OR refused EQUAL -1)
-    message(FATAL_ERROR "MSVC=${msvc}: expected implib ${implib} and version 17 refused:\n${out}")
+  string(FIND "${out}" "kqtarvol for 64-bit found: 0\n" refused64)
+  if(at EQUAL -1 OR refused EQUAL -1 OR refused64 EQUAL -1)
+    message(FATAL_ERROR "MSVC=${msvc}: expected implib ${implib}, version 17 and a 64-bit build refused:\n${out}")
   endif()
 endforeach()
 message(STATUS "the package is found by CMake and pkg-config, and its hosts run")
