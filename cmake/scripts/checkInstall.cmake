@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.24)
 # Installs the build into PREFIX and checks the package: the layout, stripped binaries with their
-# debug files, the import libraries' members and names, the simulators' marking and the README's
-# line ends. Tools: OBJDUMP, NM, AR of the cross toolchain.
+# debug files, the import libraries' members and names, the simulators' marking, the licence in
+# the version resources and the line ends of the README, licence and change log. Tools: OBJDUMP,
+# NM, AR of the cross toolchain.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
