@@ -38,6 +38,18 @@ if(WIN32)
     list(APPEND stripped bin/simulator/kqcntdrv.dll bin/simulator/kqpcibrd.dll)
   endif()
 
+  # For consumers: find_package(kqtarvol CONFIG) gives kqtarvol::kqtarvol (SameMajorVersion: the
+  # exports and their meaning stay within a major version; the version file also refuses a 64-bit
+  # consumer, which cannot load the DLL), and pkg-config --cflags --libs kqtarvol the MinGW flags.
+  # Both find the package relative to their own place, so an unpacked ZIP works anywhere.
+  include(CMakePackageConfigHelpers)
+  write_basic_package_version_file(${KQ_PACKAGE_DIR}/kqtarvolConfigVersion.cmake
+                                   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+  install(FILES cmake/kqtarvolConfig.cmake ${KQ_PACKAGE_DIR}/kqtarvolConfigVersion.cmake
+          DESTINATION lib/cmake/kqtarvol)
+  configure_file(cmake/kqtarvol.pc.in ${KQ_PACKAGE_DIR}/kqtarvol.pc @ONLY)
+  install(FILES ${KQ_PACKAGE_DIR}/kqtarvol.pc DESTINATION lib/pkgconfig)
+
   # Strip in the installed tree; the debug information goes to .debug/NAME.debug beside each
   # binary, where gdb looks for the file that .gnu_debuglink names.
   install(CODE "
@@ -59,9 +71,14 @@ install(FILES include/kqtarvol.h DESTINATION include)
 if(EXISTS ${PROJECT_SOURCE_DIR}/examples)
   install(DIRECTORY examples/ DESTINATION share/kqtarvol/examples)
 endif()
-# The README for Windows readers: CR LF line ends and a .txt name, whatever the checkout has.
+# The README, licence and change log for Windows readers: CR LF line ends and .txt names,
+# whatever the checkout has.
 configure_file(docs/package-README.txt ${CMAKE_BINARY_DIR}/package/README.txt NEWLINE_STYLE CRLF)
-install(FILES ${CMAKE_BINARY_DIR}/package/README.txt DESTINATION share/doc/kqtarvol)
+configure_file(LICENSE ${CMAKE_BINARY_DIR}/package/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(CHANGELOG.md ${CMAKE_BINARY_DIR}/package/CHANGELOG.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_BINARY_DIR}/package/README.txt ${CMAKE_BINARY_DIR}/package/LICENSE.txt
+              ${CMAKE_BINARY_DIR}/package/CHANGELOG.txt
+        DESTINATION share/doc/kqtarvol)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME kqtarvol)
 set(CPACK_PACKAGE_VENDOR "Brannoc")

@@ -28,7 +28,18 @@
 
 #include <stdint.h>
 
-/* Version of the library; the DLL's version resource carries the same numbers. */
+/* Version of the header; the DLL's version resource carries the same numbers. A host learns the
+ * version of the DLL it actually loaded at run time from that resource, in either of two ways:
+ * - from the file: GetModuleFileNameW(GetModuleHandleW(L"kqtarvol.dll"), ...), then
+ *   GetFileVersionInfoSizeW, GetFileVersionInfoW and VerQueryValueW(info, L"\\", ...) give a
+ *   VS_FIXEDFILEINFO (link version.lib / -lversion);
+ * - from the loaded module, with kernel32 only: FindResourceW(module, MAKEINTRESOURCEW(1),
+ *   RT_VERSION), LoadResource and LockResource give the VS_VERSIONINFO block, whose
+ *   VS_FIXEDFILEINFO starts at byte 40 (check its dwSignature 0xFEEF04BD); the sample host
+ *   examples/host/kqtarvolHost.c does this.
+ * Either way HIWORD(dwFileVersionMS), LOWORD(dwFileVersionMS) and HIWORD(dwFileVersionLS) are
+ * KQTARVOL_VERSION_MAJOR, _MINOR and _PATCH. `kqtarvol-probe --version` prints it, and Windows
+ * Explorer shows it under Properties > Details. */
 #define KQTARVOL_VERSION_MAJOR 16
 #define KQTARVOL_VERSION_MINOR 2
 #define KQTARVOL_VERSION_PATCH 0
@@ -46,6 +57,24 @@
 #define KQTARVOL_CALL __cdecl
 #else
 #define KQTARVOL_CALL
+#endif
+
+/* Declarations of the exports carry KQTARVOL_IMPORT, empty unless the host defines it. A host
+ * that links an import library may define it as __declspec(dllimport) (for example
+ * -DKQTARVOL_IMPORT=__declspec(dllimport); the package's CMake target kqtarvol::kqtarvol does),
+ * so that calls go straight through the import table instead of through a jump stub. A host that
+ * resolves the functions with GetProcAddress leaves it undefined. */
+#ifndef KQTARVOL_IMPORT
+#define KQTARVOL_IMPORT
+#endif
+
+/* The null pointer, in each language's own spelling (C++11 compilers warn about a plain 0). */
+#if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSC_VER) && _MSC_VER >= 1600))
+#define KQTARVOL_NULL_ nullptr
+#elif defined(__cplusplus)
+#define KQTARVOL_NULL_ 0
+#else
+#define KQTARVOL_NULL_ ((void *)0)
 #endif
 
 #if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
@@ -158,8 +187,8 @@ enum kqtarvol_status { KQTARVOL_STATUS_LIST(KQTARVOL_STATUS_ENUM_) KQTARVOL_STAT
  * sets both texts (static storage) when the code is one of the library's; otherwise returns 0
  * and sets both to null: such a code comes from a driver. Either pointer may be null. */
 KQTARVOL_INLINE int kqtarvol_status_describe(int32_t code, const char **name, const char **meaning) {
-  const char *n = 0;
-  const char *m = 0;
+  const char *n = KQTARVOL_NULL_;
+  const char *m = KQTARVOL_NULL_;
   switch (code) {
 #define KQTARVOL_STATUS_CASE_(cname, value, text) \
   case value:                                    \
@@ -173,28 +202,31 @@ KQTARVOL_INLINE int kqtarvol_status_describe(int32_t code, const char **name, co
   }
   if (name) *name = n;
   if (meaning) *meaning = m;
-  return n != 0;
+  return n != KQTARVOL_NULL_;
 }
 
 /* 101: opens (or counts another reference to) the controller list. On success *count is 1 and
  * *list the handle; when no supported controller exists it returns 0 with *count 0 and a null
  * *list, and nothing is open. Any other return is an error: *count is 0, *list null and nothing
  * is open. The first open runs discovery and may block (see the top of this file). */
-int32_t KQTARVOL_CALL nKQTALVOREN100_openList(uint32_t *count, kqtarvol_handle *list);
+KQTARVOL_IMPORT int32_t KQTARVOL_CALL nKQTALVOREN100_openList(uint32_t *count, kqtarvol_handle *list);
 /* 102: drops one reference of the current list, whatever the argument: the handle is neither
  * examined nor compared. Call it exactly once for every open that returned a list (count 1),
  * and never otherwise: an extra close drops another opener's reference. The last close frees
  * the list and its strings. A close with no list open does nothing. */
-void KQTARVOL_CALL nKQTALVOREN100_closeList(kqtarvol_handle list);
-/* 103: the item at index 0 (the list itself). */
-int32_t KQTARVOL_CALL nKQTALVOREN100_getNthItem(kqtarvol_handle list, uint32_t index, kqtarvol_handle *item);
+KQTARVOL_IMPORT void KQTARVOL_CALL nKQTALVOREN100_closeList(kqtarvol_handle list);
+/* 103: the item at index 0. The list is its own only item: *item becomes the list handle itself,
+ * and the handle is not compared with the current list (any non-null handle comes back). Any
+ * other index, a null list or a null item pointer returns KQTARVOL_ERR_INVALID_PARAMETER and
+ * leaves *item as it was. */
+KQTARVOL_IMPORT int32_t KQTARVOL_CALL nKQTALVOREN100_getNthItem(kqtarvol_handle list, uint32_t index, kqtarvol_handle *item);
 /* 104: a 32-bit attribute of the item. KQTARVOL_ATTR_BRIDGE loads kqpcibrd.dll on every call. */
-int32_t KQTARVOL_CALL nKQTALVOREN100_getU32Attribute(kqtarvol_handle item, uint32_t id, uint32_t *value);
+KQTARVOL_IMPORT int32_t KQTARVOL_CALL nKQTALVOREN100_getU32Attribute(kqtarvol_handle item, uint32_t id, uint32_t *value);
 /* 105: a string attribute of the item; the text belongs to the list, must not be freed, and
  * stays valid while any open remains. */
-int32_t KQTARVOL_CALL nKQTALVOREN100_getStringAttribute(kqtarvol_handle item, uint32_t id, const char **text);
+KQTARVOL_IMPORT int32_t KQTARVOL_CALL nKQTALVOREN100_getStringAttribute(kqtarvol_handle item, uint32_t id, const char **text);
 /* 106: the KQTARVOL_IDSEL_MAP_SIZE-byte IDSEL map; read-only constant data. */
-int32_t KQTARVOL_CALL nKQTALVOREN100_getControllerIDSELMap(kqtarvol_handle list, const uint8_t **map);
+KQTARVOL_IMPORT int32_t KQTARVOL_CALL nKQTALVOREN100_getControllerIDSELMap(kqtarvol_handle list, const uint8_t **map);
 
 /* Function pointer types for hosts that resolve the exports at run time. */
 typedef int32_t(KQTARVOL_CALL *nKQTALVOREN100_openList_t)(uint32_t *, kqtarvol_handle *);

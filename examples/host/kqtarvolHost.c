@@ -4,12 +4,12 @@
  * ordinal, opens the controller list, prints every attribute and the IDSEL map with the status
  * names that kqtarvol.h gives, and closes the list once.
  *
- * Build it with the package's include directory, no import library needed:
- *   MinGW:  i686-w64-mingw32-gcc -I include kqtarvolHost.c -o kqtarvolHost.exe
- *   MSVC:   cl /I include kqtarvolHost.c        (a 32-bit "x86" developer prompt)
- * and run it in a directory that holds kqtarvol.dll. Exit code 0: the library answered (a found
- * controller, or none on this machine); 1: openList failed; 2: the library or a function is
- * missing. */
+ * Build it from the root of the unpacked package, no import library needed:
+ *   MinGW:  i686-w64-mingw32-gcc -I include share/kqtarvol/examples/host/kqtarvolHost.c -o kqtarvolHost.exe
+ *   MSVC:   cl /I include share\kqtarvol\examples\host\kqtarvolHost.c    (a 32-bit "x86" developer prompt)
+ * and run it in a directory that holds kqtarvol.dll (copy bin/kqtarvol.dll beside the .exe).
+ * Exit code 0: the library answered (a found controller, or none on this machine); 1: openList
+ * failed; 2: the library or a function is missing. */
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -26,6 +26,26 @@ static void printStatus(int32_t code) {
     printf("%ld %s (%s)", (long)code, name, meaning);
   else
     printf("%ld (not a kqtarvol code: a driver's own result)", (long)code);
+}
+
+/* The version of the kqtarvol.dll actually loaded, from its version resource, with kernel32
+ * only: the resource is a VS_VERSIONINFO block whose VS_FIXEDFILEINFO starts at byte 40. */
+static void printLibraryVersion(HMODULE dll) {
+  HRSRC info = FindResource(dll, MAKEINTRESOURCE(1), RT_VERSION);
+  HGLOBAL loaded = info ? LoadResource(dll, info) : 0;
+  const unsigned char *block = loaded ? (const unsigned char *)LockResource(loaded) : 0;
+  const VS_FIXEDFILEINFO *fixed;
+  if (block == 0 || SizeofResource(dll, info) < 40 + sizeof *fixed) {
+    printf("library version: unknown (no version resource)\n");
+    return;
+  }
+  fixed = (const VS_FIXEDFILEINFO *)(block + 40);
+  if (fixed->dwSignature != 0xFEEF04BDu) {
+    printf("library version: unknown (not a version resource)\n");
+    return;
+  }
+  printf("library version %u.%u.%u\n", (unsigned)HIWORD(fixed->dwFileVersionMS),
+         (unsigned)LOWORD(fixed->dwFileVersionMS), (unsigned)HIWORD(fixed->dwFileVersionLS));
 }
 
 /* GetProcAddress returns a FARPROC; casting through the generic function type converts it to
@@ -75,6 +95,7 @@ int main(void) {
     printf("cannot load %s: Windows error %lu\n", KQTARVOL_DLL_NAME, (unsigned long)GetLastError());
     return 2;
   }
+  printLibraryVersion(dll);
   for (i = 0; i < sizeof exports / sizeof exports[0]; ++i) {
     FARPROC byName = GetProcAddress(dll, exports[i].name);
     FARPROC byOrdinal = GetProcAddress(dll, MAKEINTRESOURCEA(exports[i].ordinal));

@@ -181,6 +181,12 @@ TEST_F(SimulatedControllerDriver, AnswersFromTheIniBesideItselfOrDefaults) {
        "00:1C,00", 1},
       {"last duplicate wins, hex attribute keys in either case",
        "[Controller]\nModel = A\nModel = B\nAttribute1001f400 = 00:1E,00,04\n", "Brannoc", "B", "00:1E,00,04", 1},
+      {"a comment after a value, as the README writes them",
+       "[Controller]\nVendor = Acme ; the maker\nModel = X-1\t# after a tab\nSlotPath = 0A:05;no comment#either\n"
+       "Attribute20000500 = 0 ; the support flag\n",
+       "Acme", "X-1", "0A:05;no comment#either", 0},
+      {"quoted values keep ; and #, a comment in place of a value leaves it empty as \"Key =\" does",
+       "[Controller]\nVendor = \"A ; B\" ; note\nModel = \"#1 \"\nSlotPath = ; none\n", "A ; B", "#1 ", "", 1},
   };
   tController c = controller();
   ASSERT_TRUE(c.open && c.close && c.getString && c.getU32);
@@ -254,6 +260,8 @@ TEST_F(SimulatedControllerDriver, RefusesSessionsWhenToldOrWithoutIni) {
       {"OpenSession = No", "[Controller]\nOpenSession = No\n", 0},
       {"with its failure code", "[Controller]\nOpenSession = no\nOpenFailureCode = -1234\n", -1234},
       {"a failure code that is no failure", "[Controller]\nOpenSession = No\nOpenFailureCode = 5\n", 0},
+      {"with comments after the values",
+       "[Controller]\nOpenSession = No            ; the finder uses SMBIOS\nOpenFailureCode = -1234 # why\n", -1234},
   };
   tController c = controller();
   ASSERT_TRUE(c.open);

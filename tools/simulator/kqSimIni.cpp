@@ -25,6 +25,26 @@ std::string trim(const std::string& text) {
 
 const std::map<std::string, std::string> kNoKeys;
 
+// The value of a "Key = Value" line. A ';' or '#' that begins the value or follows white space
+// starts a comment, as in the README's example, except inside a leading double-quoted part; then
+// a value in double quotes loses them (keeping its inner spaces and any ';' or '#').
+std::string valueOf(const std::string& text) {
+  std::string value = trim(text);
+  size_t from = 0;
+  if (!value.empty() && value[0] == '"') {
+    const size_t close = value.find('"', 1);
+    from = close == std::string::npos ? value.size() : close + 1;
+  }
+  for (size_t i = from; i < value.size(); ++i) {
+    if ((value[i] == ';' || value[i] == '#') && (i == 0 || value[i - 1] == ' ' || value[i - 1] == '\t')) {
+      value = trim(value.substr(0, i));
+      break;
+    }
+  }
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  return value;
+}
+
 }  // namespace
 
 std::string lowerAscii(std::string text) {
@@ -69,9 +89,7 @@ void tSimIni::parse(const std::string& input) {
     const size_t equals = line.find('=');
     if (!current || equals == std::string::npos) continue;
     const std::string key = lowerAscii(trim(line.substr(0, equals)));
-    std::string value = trim(line.substr(equals + 1));
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    if (!key.empty()) (*current)[key] = value;
+    if (!key.empty()) (*current)[key] = valueOf(line.substr(equals + 1));
   }
 }
 

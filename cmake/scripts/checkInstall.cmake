@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.24)
 # Installs the build into PREFIX and checks the package: the layout, stripped binaries with their
-# debug files, the import libraries' members and names, the simulators' marking and the README's
-# line ends. Tools: OBJDUMP, NM, AR of the cross toolchain.
+# debug files, the import libraries' members and names, the simulators' marking, the licence in
+# the version resources and the line ends of the README, licence and change log. Tools: OBJDUMP,
+# NM, AR of the cross toolchain.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -16,6 +17,11 @@ set(expected
     lib/libkqtarvol.dll.a
     lib/kqtarvol.lib
     share/doc/kqtarvol/README.txt
+    share/doc/kqtarvol/LICENSE.txt
+    share/doc/kqtarvol/CHANGELOG.txt
+    lib/cmake/kqtarvol/kqtarvolConfig.cmake
+    lib/cmake/kqtarvol/kqtarvolConfigVersion.cmake
+    lib/pkgconfig/kqtarvol.pc
     bin/simulator/README.md
     bin/simulator/kqsimulator.example.ini
     share/kqtarvol/examples/README.md
@@ -84,6 +90,18 @@ foreach(f bin/simulator/kqcntdrv.dll bin/simulator/kqpcibrd.dll bin/kqtarvol.dll
   endif()
 endforeach()
 
+# The DLL and the simulators name their licence in their version resource (UTF-16
+# "LegalCopyright").
+string(HEX "LegalCopyright" ascii)
+string(REGEX REPLACE "(..)" "\\100" legal "${ascii}")
+foreach(f bin/kqtarvol.dll bin/simulator/kqcntdrv.dll bin/simulator/kqpcibrd.dll)
+  file(READ ${PREFIX}/${f} hex HEX)
+  string(FIND "${hex}" "${legal}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${f} has no LegalCopyright in its version resource")
+  endif()
+endforeach()
+
 # Both import libraries: an archive index with each export's cdecl symbol (_name) and import
 # pointer (__imp__name), no decorated names, the plain names of the .def. The MinGW library is in
 # GNU dlltool's form (an object per export and two for the import descriptor, holding the DLL's
@@ -140,12 +158,14 @@ foreach(lib lib/kqtarvol.lib lib/libkqtarvol.dll.a)
   endforeach()
 endforeach()
 
-# The README is a Windows text file: every line ends in CR LF. Read as bytes: file(READ) as text
-# drops CRs.
-file(READ ${PREFIX}/share/doc/kqtarvol/README.txt readme HEX)
-string(REGEX REPLACE "(..)" "\\1 " bytes "${readme}")
-string(REPLACE "0d 0a " "" bare "${bytes}")
-if(bare STREQUAL bytes OR bare MATCHES "(^| )0a ")
-  message(FATAL_ERROR "README.txt does not end its lines with CR LF")
-endif()
+# The README, licence and change log are Windows text files: every line ends in CR LF. Read as
+# bytes: file(READ) as text drops CRs.
+foreach(doc README LICENSE CHANGELOG)
+  file(READ ${PREFIX}/share/doc/kqtarvol/${doc}.txt text HEX)
+  string(REGEX REPLACE "(..)" "\\1 " bytes "${text}")
+  string(REPLACE "0d 0a " "" bare "${bytes}")
+  if(bare STREQUAL bytes OR bare MATCHES "(^| )0a ")
+    message(FATAL_ERROR "${doc}.txt does not end its lines with CR LF")
+  endif()
+endforeach()
 message(STATUS "installed tree is complete")
