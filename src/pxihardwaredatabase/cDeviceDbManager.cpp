@@ -13,6 +13,7 @@
 #include "pxihardwaredatabase/cPxieEmbeddedControllerIni.h"
 #include "pxihardwaredatabase/cPxieRemoteControllerIni.h"
 #include "pxipaths/tDescriptionDirectories.h"
+#include "trace/tTrace.h"
 
 namespace nKqTalvoren_16_2 {
 
@@ -163,6 +164,12 @@ void cDeviceDbManager::LoadDescriptions(tDeviceKind kind, tStatus& status) {
   if (status.isError()) return;
   std::string directory;
   GetDescriptionDirectory(kind, directory, status);
+  nTrace::report("descriptions.directory", [&](nTrace::tStep& step) {
+    const bool chassis = kind == kChassisWithStarTiming || kind == kChassisWithoutStarTiming;
+    const tRegistryPathSource& source = chassis ? kChassisDescriptionPathSource : kInstallPathSource;
+    step.number("kind", kind).text("key", std::string("HKEY_LOCAL_MACHINE\\") + source.m_KeyPath);
+    step.text("value", source.m_ValueName).text("directory", directory).status(status.getCode());
+  });
   if (status.isError()) return;
   tDirectoryTime seen;
   const bool changed = HasDirectoryChanged(kind, directory.c_str(), seen, status);
@@ -213,6 +220,9 @@ void cDeviceDbManager::ScanDirectory(tDeviceKind kind, const std::string& direct
     return;
   }
   ListFiles(pattern.c_str(), paths, status);
+  nTrace::report("descriptions.list", [&](nTrace::tStep& step) {
+    step.text("pattern", pattern).number("files", static_cast<int64_t>(paths.size())).status(status.getCode());
+  });
   if (status.isError()) return;
 
   for (const std::string& path : paths) {
@@ -226,6 +236,9 @@ void cDeviceDbManager::ScanDirectory(tDeviceKind kind, const std::string& direct
     std::shared_ptr<iPxiDeviceIni> description;
     tStatus fileStatus;
     CreateDescription(kind, path.c_str(), description, fileStatus);
+    nTrace::report("descriptions.file", [&](nTrace::tStep& step) {
+      step.text("path", path).word("result", fileStatus.isError() ? "skipped" : "loaded").status(fileStatus.getCode());
+    });
     if (fileStatus.getCode() == kqveskerr_memoryFull || fileStatus.getCode() == kStatusObjectNotCreated ||
         nKqPxiDriverTools_1_0::IsUnreadFileFailure(fileStatus)) {
       status.merge(fileStatus);

@@ -8,6 +8,8 @@
 #include "kqtarvol.h"
 #include "pxihardwaredatabase/cDeviceDbManager.h"
 #include "source/cPxi1EmbeddedControllerDiscovery.h"
+#include "source/traceDiscovery.h"
+#include "trace/tHostTrace.h"
 
 namespace nKqTalvoren_16_2 {
 
@@ -78,6 +80,8 @@ tControllerList* cControllerFinder::acquireControllerList() {
   if (list == nullptr) {
     list = new tControllerList();
     m_CurrentList.store(list);
+    // The trace the host asked for from outside, if any, for this discovery only.
+    nTrace::tHostTraceScope trace;
     try {
       tStatus status;
       if (m_DeviceDbManager == nullptr) {
@@ -88,7 +92,9 @@ tControllerList* cControllerFinder::acquireControllerList() {
       raiseIfError(status);
       tDiscoveringScope discovering(m_Discovering);
       m_Discovery(*list, m_DeviceDbManager);
+      traceFound(*list);
     } catch (...) {
+      traceCurrentFailure();
       // No other opener may see a list whose discovery failed.
       destroyListLocked();
       throw;

@@ -6,6 +6,7 @@
 #include "err/kqException.h"
 #include "pxidrivertools/slotpath/cSlotPath.h"
 #include "source/cPxi1EmbeddedControllerDiscovery.h"
+#include "source/traceDiscovery.h"
 
 namespace nKqTalvoren_16_2 {
 
@@ -23,13 +24,16 @@ const tErrorSite kSiteNotSupported = {kFinderFile, 262, kComponentName, "kqveske
 bool discoverThroughDriverSession(tControllerList& list) {
   tJsonStatus loadStatus;
   cCntDrvWrapper_ex wrapper(loadStatus);
+  traceDriverLoad(loadStatus);
   // A missing library or function is an error of its own, not a reason to try SMBIOS.
   raiseIfError(loadStatus);
   try {
     wrapper.Open();
-  } catch (const kqerr::Exception&) {
+  } catch (const kqerr::Exception& refusal) {
+    traceDriverSession(&refusal, 0);
     return false;
   }
+  traceDriverSession(nullptr, wrapper.getSession());
   readControllerDriverAttributes(list, wrapper);
   if (wrapper.IsOpen()) wrapper.Close();
   return true;
@@ -40,15 +44,18 @@ bool discoverThroughDriverSession(tControllerList& list) {
 void readControllerDriverAttributes(tControllerList& list, iCntDrvWrapper_ex& wrapper) {
   std::string vendor;
   wrapper.GetAttributeString(nKqCntDrvWrapper::kCntDrvAttrVendor, vendor);
+  traceDriverVendor(vendor);
   // Exactly the maker's name: same length, same bytes, no case folding or trimming.
   if (vendor != kExpectedVendorName) raiseAtSite(kqveskerr_featureUnsupported, kSiteOtherVendor);
   list.m_Vendor = vendor;
 
   uint32_t supported = 0;
   wrapper.GetAttributeU32(nKqCntDrvWrapper::kCntDrvAttrSupported, supported);
+  traceDriverAnswer("driver.supported", nKqCntDrvWrapper::kCntDrvAttrSupported, supported);
   if (supported != 1) raiseAtSite(kqveskerr_featureUnsupported, kSiteNotSupported);
 
   wrapper.GetAttributeString(nKqCntDrvWrapper::kCntDrvAttrModel, list.m_Model);
+  traceDriverAnswer("driver.model", nKqCntDrvWrapper::kCntDrvAttrModel, list.m_Model);
 
   // The driver gives the path without its prefix; with "MR" in front it reads as the full form.
   std::string slotPathText;
@@ -62,6 +69,7 @@ void readControllerDriverAttributes(tControllerList& list, iCntDrvWrapper_ex& wr
   slotPath.formatElements(elements, formatStatus);
   raiseIfError(formatStatus);
   list.m_SlotPath = elements;  // the root byte is not kept
+  traceDriverSlotPath(slotPathText.substr(2), elements);
 }
 
 void discoverViaControllerDriver(tControllerList& list, cDeviceDbManager* manager) {

@@ -12,6 +12,8 @@
 #include "pxidrivertools/slotpath/cSlotPath.h"
 #include "pxihardwaredatabase/cDeviceDbManager.h"
 #include "pxihardwaredatabase/cPxi1EmbeddedControllerIni.h"
+#include "source/tProductMatch.h"
+#include "source/traceDiscovery.h"
 
 namespace nKqTalvoren_16_2 {
 
@@ -22,8 +24,6 @@ const tErrorSite kSiteNoDescription = {kFinderFile, 318, kComponentName, "kqvesk
 const tErrorSite kSiteOtherMaker = {kFinderFile, 339, kComponentName, "kqveskerr_featureUnsupported"};
 const tErrorSite kSiteNotController = {kFinderFile, 387, kComponentName,
                                        "kqveskerr_softwareFaultVESKInternalUseOnly"};
-const tErrorSite kSiteProduct = {kFinderFile, 407, kComponentName, "l_Status.getCode()"};
-const tErrorSite kSiteProductExact = {kFinderFile, 434, kComponentName, "l_Status.getCode()"};
 const tErrorSite kSiteStringAbsent = {kFinderFile, 466, kComponentName, "kqveskerr_featureUnsupported"};
 const tErrorSite kSiteStringSize = {kFinderFile, 470, kComponentName, "l_Status"};
 const tErrorSite kSiteStringRead = {kFinderFile, 484, kComponentName, "l_Status"};
@@ -31,28 +31,6 @@ const tErrorSite kSiteStringRead = {kFinderFile, 484, kComponentName, "l_Status"
 // The manager's own site for a lookup without a manager.
 constexpr const char* kManagerFile = "pxihardwaredatabase\\cdevicedbmanager";
 constexpr uint32_t kManagerMissingLine = 145;
-
-// Whether the description's SMBIOS keys match the product name: "SMBIOSProduct" contained
-// ignoring case first, then "SMBIOSProductExact" equal byte for byte. A key the description
-// does not give takes no part.
-bool matchesProduct(cPxi1EmbeddedControllerIni& description, const std::string& product) {
-  tStatus l_Status;
-  std::string contained;
-  description.GetSMBIOSProduct(contained, l_Status);
-  if (l_Status.getCode() == kStatusEmptySmbiosProduct) {
-    l_Status.clear();
-  } else if (l_Status.isError()) {
-    raiseAtSite(l_Status.getCode(), kSiteProduct);
-  } else if (containsIgnoreCase(product, contained)) {
-    return true;
-  }
-
-  std::string exact;
-  description.GetSMBIOSProductExact(exact, l_Status);
-  if (l_Status.getCode() == kStatusEmptySmbiosProduct) return false;
-  if (l_Status.isError()) raiseAtSite(l_Status.getCode(), kSiteProductExact);
-  return exact == product;
-}
 
 }  // namespace
 
@@ -90,11 +68,13 @@ std::string readSmbiosString(uint32_t item) {
 }
 
 bool findControllerDescription(cDeviceDbManager* manager, cPxi1EmbeddedControllerIni*& description) {
-  const std::string manufacturer = readSmbiosString(nKQSMBIOS_1_1::kItemManufacturer);
-  if (!containsIgnoreCase(manufacturer, kExpectedVendorName)) {
+  const std::string manufacturer = readTracedSmbiosString(nKQSMBIOS_1_1::kItemManufacturer, "smbios.manufacturer");
+  const bool namesMaker = containsIgnoreCase(manufacturer, kExpectedVendorName);
+  traceManufacturer(manufacturer, namesMaker);
+  if (!namesMaker) {
     raiseAtSite(kqveskerr_featureUnsupported, kSiteOtherMaker);
   }
-  const std::string product = readSmbiosString(nKQSMBIOS_1_1::kItemProductName);
+  const std::string product = readTracedSmbiosString(nKQSMBIOS_1_1::kItemProductName, "smbios.product");
 
   if (manager == nullptr) {
     tStatus status;
@@ -117,7 +97,9 @@ bool findControllerDescription(cDeviceDbManager* manager, cPxi1EmbeddedControlle
     raiseIfError(findStatus);
     auto* controller = dynamic_cast<cPxi1EmbeddedControllerIni*>(found);
     if (controller == nullptr) raiseAtSite(kqveskerr_softwareFaultVESKInternalUseOnly, kSiteNotController);
-    if (matchesProduct(*controller, product)) {
+    const tProductMatch match = matchProduct(*controller, product);
+    traceDescription(*controller, names.first, names.second, match, product);
+    if (match.m_MatchedKey != nullptr) {
       description = controller;
       return true;
     }

@@ -1,0 +1,47 @@
+// Discovery's steps as it reports them to the trace (see trace/tTrace.h). Each function reports
+// one step when a sink is there and does nothing else, so discovery calls them in line.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "source/tControllerList.h"
+
+namespace nKqTalvoren_16_2 {
+
+class tJsonStatus;
+class cPxi1EmbeddedControllerIni;
+struct tProductMatch;
+namespace kqerr {
+class Exception;
+}
+
+constexpr const char* kDriverLibraryName = "kqcntdrv.dll";
+
+// The driver library loaded (its full path) or not (the load status, and each place the safe
+// search looks, with whether a file is there).
+void traceDriverLoad(const tJsonStatus& loadStatus);
+// The session opened (refusal null) or refused with the driver's result.
+void traceDriverSession(const kqerr::Exception* refusal, uint32_t session);
+// An answer of the driver: a string attribute's text, or a number.
+void traceDriverAnswer(const char* step, uint32_t attribute, const std::string& text);
+void traceDriverAnswer(const char* step, uint32_t attribute, uint32_t value);
+// The vendor compared with the maker's name, byte for byte.
+void traceDriverVendor(const std::string& vendor);
+// The driver's slot path and the elements form that the item keeps.
+void traceDriverSlotPath(const std::string& text, const std::string& elements);
+
+// An SMBIOS string that discovery reads (label "Manufacturer" or "Product Name"): its text, or
+// why it has none. Raises what readSmbiosString raises.
+std::string readTracedSmbiosString(uint32_t item, const char* step);
+// Whether the manufacturer names the maker, ignoring case.
+void traceManufacturer(const std::string& manufacturer, bool namesMaker);
+// A description considered, in discovery's order, with the key that matched or why none did.
+void traceDescription(cPxi1EmbeddedControllerIni& description, const char* vendor, const char* model,
+                      const tProductMatch& match, const std::string& product);
+
+// The end of discovery: the item found, or (called inside a catch) the failure with its status,
+// what openList returns for it and its details.
+void traceFound(const tControllerList& list);
+void traceCurrentFailure();
+
+}  // namespace nKqTalvoren_16_2
