@@ -2,7 +2,6 @@
 // (each write lands whole at the end), and the dynamic loader's view of libraries.
 #include "pxidrivertools/winlap/trace/kqTraceOutput.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
@@ -75,12 +74,21 @@ void CurrentUtcTime(tUtcTime& time) {
 }
 
 bool LoadedLibraryPath(const char* name, std::string& path) {
-  // RTLD_NOLOAD finds a loaded library only; the reference it takes is given back at once.
-  void* module = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
-  if (module == nullptr) return false;
-  struct link_map* map = nullptr;
-  if (dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr) path = map->l_name;
-  dlclose(module);
+  // The loader's list of loaded objects, matched by file name: nothing is loaded or referenced.
+  struct tSearch {
+    const char* m_Name;
+    std::string* m_Path;
+  } search = {name, &path};
+  dl_iterate_phdr(
+      [](struct dl_phdr_info* info, size_t, void* data) {
+        auto* wanted = static_cast<tSearch*>(data);
+        if (info->dlpi_name == nullptr) return 0;
+        const char* slash = std::strrchr(info->dlpi_name, '/');
+        if (std::strcmp(slash ? slash + 1 : info->dlpi_name, wanted->m_Name) != 0) return 0;
+        *wanted->m_Path = info->dlpi_name;
+        return 1;
+      },
+      &search);
   return !path.empty();
 }
 
