@@ -63,7 +63,6 @@ void traceDriverSession(const kqerr::Exception* refusal, uint32_t session) {
       return;
     }
     step.word("result", "refused").status(refusal->getCode());
-    addDetails(step, refusal->status());
     step.word("next", "smbios");
   });
 }
@@ -100,7 +99,6 @@ std::string readTracedSmbiosString(uint32_t item, const char* name) {
     nTrace::report(name, [&](nTrace::tStep& step) {
       step.word("result", error.getCode() == kqveskerr_featureUnsupported ? "absent" : "unreadable");
       step.status(error.getCode());
-      addDetails(step, error.status());
     });
     throw;
   }
@@ -149,7 +147,8 @@ void traceCurrentFailure() {
     nTrace::report("outcome", [&](nTrace::tStep& step) {
       step.word("result", none ? "none" : "error").status(code);
       step.status(none ? 0 : code, "returns").number("count", 0);
-      addDetails(step, error.status());
+      // Where a failure was raised, for its report; "no controller" needs none.
+      if (!none) addDetails(step, error.status());
     });
   } catch (...) {
     nTrace::report("outcome", [&](nTrace::tStep& step) {

@@ -38,11 +38,15 @@ tTraceDestination readTraceDestination() {
 }
 
 void tLineSink::write(const tStep& step) {
-  nWinlap::tUtcTime time;
-  nWinlap::CurrentUtcTime(time);
-  const std::string line = formatLine(step, time, nWinlap::CurrentProcessId(), nWinlap::CurrentThreadId());
-  if (m_Target == kTraceToDebugger) nWinlap::WriteDebugText(line);
-  else nWinlap::AppendToFile(m_Target, line);
+  try {
+    nWinlap::tUtcTime time;
+    nWinlap::CurrentUtcTime(time);
+    const std::string line = formatLine(step, time, nWinlap::CurrentProcessId(), nWinlap::CurrentThreadId());
+    if (m_Target == kTraceToDebugger) nWinlap::WriteDebugText(line);
+    else nWinlap::AppendToFile(m_Target, line);
+  } catch (...) {
+  }
+  if (m_Next != nullptr) m_Next->write(step);
 }
 
 tHostTraceScope::tHostTraceScope() noexcept {
@@ -58,9 +62,10 @@ tHostTraceScope::tHostTraceScope() noexcept {
       g_Switch.store(destination.m_Set && fits ? kOn : kOff);
     }
     if (g_Switch.load() != kOn) return;
-    m_Sink = new (std::nothrow) tLineSink(g_Target);
+    m_Previous = g_Sink.load();
+    m_Sink = new (std::nothrow) tLineSink(g_Target, m_Previous);
     if (m_Sink == nullptr) return;
-    m_Previous = g_Sink.exchange(m_Sink);
+    g_Sink.store(m_Sink);
     report("trace", [&](tStep& step) { step.word("source", g_Source).text("destination", g_Target); });
   } catch (...) {
   }

@@ -26,15 +26,16 @@ struct tTraceDestination {
 // either, nothing is allocated.
 tTraceDestination readTraceDestination();
 
-// Writes each step as one line, in one write, to the destination. A line that cannot be written
-// is dropped.
+// Writes each step as one line, in one write, to the destination, then hands it on to next (a
+// sink that was there before, such as the probe's). A line that cannot be written is dropped.
 class tLineSink : public iSink {
  public:
-  explicit tLineSink(const std::string& target) : m_Target(target) {}
+  explicit tLineSink(const std::string& target, iSink* next = nullptr) : m_Target(target), m_Next(next) {}
   void write(const tStep& step) override;
 
  private:
   std::string m_Target;
+  iSink* m_Next;
 };
 
 // The host's trace for the discovery in its scope, when the host asked for one.

@@ -43,13 +43,8 @@ std::string statusName(int32_t code) {
   return std::to_string(code);
 }
 
-std::string formatLine(const tStep& step, const nWinlap::tUtcTime& time, uint32_t processId, uint32_t threadId) {
-  char head[96];
-  std::snprintf(head, sizeof head, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ pid=%u tid=%u ", time.m_Year % 10000,
-                time.m_Month % 100, time.m_Day % 100, time.m_Hour % 100, time.m_Minute % 100, time.m_Second % 100,
-                time.m_Millisecond % 1000, processId, threadId);
-  std::string line = head;
-  line += step.name();
+std::string formatStep(const tStep& step) {
+  std::string line = step.name();
   for (const tField& field : step.fields()) {
     line += ' ';
     line += field.m_Key;
@@ -71,8 +66,15 @@ std::string formatLine(const tStep& step, const nWinlap::tUtcTime& time, uint32_
     }
     line += '"';
   }
-  line += '\n';
   return line;
+}
+
+std::string formatLine(const tStep& step, const nWinlap::tUtcTime& time, uint32_t processId, uint32_t threadId) {
+  char head[96];
+  std::snprintf(head, sizeof head, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ pid=%u tid=%u ", time.m_Year % 10000,
+                time.m_Month % 100, time.m_Day % 100, time.m_Hour % 100, time.m_Minute % 100, time.m_Second % 100,
+                time.m_Millisecond % 1000, processId, threadId);
+  return head + formatStep(step) + '\n';
 }
 
 }  // namespace nTrace

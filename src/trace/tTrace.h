@@ -87,9 +87,11 @@ void report(const char* name, tFill&& fill) noexcept {
 // The name of a status code in kqtarvol.h, or its number when it has none.
 std::string statusName(int32_t code);
 
-// The step as one line: UTC time, process and thread, the step's name, its fields as key=value
-// (texts in double quotes, with '"', '%' and control bytes written as %XX so that no text can end
-// the line or a field early), and a line end.
+// The step's name and its fields as key=value (texts in double quotes, with '"', '%' and control
+// bytes written as %XX so that no text can end the line or a field early): the words of a line.
+std::string formatStep(const tStep& step);
+
+// The step as one line: UTC time, process and thread, formatStep's words and a line end.
 std::string formatLine(const tStep& step, const nWinlap::tUtcTime& time, uint32_t processId, uint32_t threadId);
 
 }  // namespace nTrace
