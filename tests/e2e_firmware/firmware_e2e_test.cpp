@@ -16,6 +16,8 @@
 
 #include "kqDoubleState.h"
 #include "kqtarvol.h"
+#include "support/hostInstallTree.h"
+#include "support/importPatch.h"
 #include "support/smbiosTableBuilder.h"
 
 namespace {
@@ -47,33 +49,6 @@ UINT WINAPI fakeGetSystemFirmwareTable(DWORD provider, DWORD id, PVOID buffer, D
   return needed;
 }
 
-// Points the module's import address table entry of kernel32's function at replacement.
-bool patchImport(HMODULE module, const char* function, const void* replacement) {
-  auto* base = reinterpret_cast<uint8_t*>(module);
-  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (directory.VirtualAddress == 0) return false;
-  bool patched = false;
-  for (auto* import = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress); import->Name;
-       ++import) {
-    if (lstrcmpiA(reinterpret_cast<const char*>(base + import->Name), "kernel32.dll") != 0) continue;
-    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->OriginalFirstThunk);
-    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->FirstThunk);
-    for (; names->u1.AddressOfData; ++names, ++slots) {
-      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-      auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
-      DWORD old = 0;
-      if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old)) return false;
-      slots->u1.Function = reinterpret_cast<uintptr_t>(replacement);
-      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
-      patched = true;
-    }
-  }
-  return patched;
-}
-
 std::string programDirectory() {
   char path[MAX_PATH * 4];
   const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
@@ -89,7 +64,7 @@ class tProduct {
     const std::string path = programDirectory() + "\\kqtarvol.dll";
     m_Module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (m_Module == nullptr) return;
-    m_Patched = patchImport(m_Module, "GetSystemFirmwareTable", reinterpret_cast<const void*>(&fakeGetSystemFirmwareTable));
+    m_Patched = kqtest::patchKernel32Import(m_Module, "GetSystemFirmwareTable", reinterpret_cast<const void*>(&fakeGetSystemFirmwareTable));
     openList = resolve<nKQTALVOREN100_openList_t>("nKQTALVOREN100_openList");
     closeList = resolve<nKQTALVOREN100_closeList_t>("nKQTALVOREN100_closeList");
     getNthItem = resolve<nKQTALVOREN100_getNthItem_t>("nKQTALVOREN100_getNthItem");
@@ -191,76 +166,10 @@ int replaceString(tBytes& block, const std::string& text, const std::string& rep
 
 // ---- Install tree and registry ----
 
-constexpr const char* kInstallKey = "SOFTWARE\\Brannoc\\Osterlund\\CurrentVersion";
+using kqtest::tDescription;
+using kqtest::tInstallTree;
 
-struct tDescription {
-  std::string m_Vendor;
-  std::string m_Model;
-  std::string m_Product;       // SMBIOSProduct, left out when empty
-  std::string m_ProductExact;  // SMBIOSProductExact, left out when empty
-  std::string m_SlotPath;
-};
-
-class tInstallTree : public testing::Environment {
- public:
-  void SetUp() override {
-    char temp[MAX_PATH] = "";
-    GetTempPathA(sizeof temp, temp);
-    m_Root = std::string(temp) + "kqtarvol-e2e-firmware-" + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryA(m_Root.c_str(), nullptr);
-    CreateDirectoryA((m_Root + "Hardware Descriptions").c_str(), nullptr);
-    CreateDirectoryA(controllers().c_str(), nullptr);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &m_Key,
-                              nullptr),
-              ERROR_SUCCESS);
-    DWORD size = sizeof m_OldPath;
-    m_HadPath = RegQueryValueExA(m_Key, "Path", nullptr, nullptr, reinterpret_cast<BYTE*>(m_OldPath), &size) ==
-                ERROR_SUCCESS;
-    m_OldPathSize = size;
-    ASSERT_EQ(RegSetValueExA(m_Key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_Root.c_str()),
-                             static_cast<DWORD>(m_Root.size() + 1)),
-              ERROR_SUCCESS);
-  }
-  void TearDown() override {
-    clear();
-    RemoveDirectoryA(controllers().c_str());
-    RemoveDirectoryA((m_Root + "Hardware Descriptions").c_str());
-    RemoveDirectoryA(m_Root.c_str());
-    if (m_HadPath) RegSetValueExA(m_Key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_OldPath), m_OldPathSize);
-    else RegDeleteValueA(m_Key, "Path");
-    RegCloseKey(m_Key);
-  }
-
-  std::string controllers() const { return m_Root + "Hardware Descriptions\\Controllers"; }
-
-  void clear() {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((controllers() + "\\*.ini").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-      DeleteFileA((controllers() + "\\" + found.cFileName).c_str());
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-
-  void write(const tDescription& d) {
-    std::string text = "[Controller]\r\nType = Embedded\r\nVendor = " + d.m_Vendor + "\r\nModel = " + d.m_Model + "\r\n";
-    if (!d.m_Product.empty()) text += "SMBIOSProduct = " + d.m_Product + "\r\n";
-    if (!d.m_ProductExact.empty()) text += "SMBIOSProductExact = " + d.m_ProductExact + "\r\n";
-    text += "[Embedded]\r\nPCISlotPath = " + d.m_SlotPath + "\r\n";
-    std::ofstream out(controllers() + "\\" + d.m_Model + ".ini", std::ios::binary);
-    out << text;
-  }
-
- private:
-  std::string m_Root;
-  HKEY m_Key = nullptr;
-  bool m_HadPath = false;
-  char m_OldPath[MAX_PATH * 4] = "";
-  DWORD m_OldPathSize = 0;
-};
-
-tInstallTree* gTree = static_cast<tInstallTree*>(testing::AddGlobalTestEnvironment(new tInstallTree));
+tInstallTree* gTree = static_cast<tInstallTree*>(testing::AddGlobalTestEnvironment(new tInstallTree("kqtarvol-e2e-firmware-")));
 
 // ---- What an open found ----
 

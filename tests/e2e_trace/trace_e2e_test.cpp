@@ -5,6 +5,7 @@
 
 #include "e2e_trace/traceHost.h"
 #include "kqDoubleState.h"
+#include "support/hostInstallTree.h"
 #include "support/importPatch.h"
 #include "support/smbiosTableBuilder.h"
 
@@ -21,73 +22,10 @@ UINT WINAPI fakeGetSystemFirmwareTable(DWORD, DWORD, PVOID buffer, DWORD size) {
   return needed;
 }
 
-constexpr const char* kInstallKey = "SOFTWARE\\Brannoc\\Osterlund\\CurrentVersion";
+using kqtest::kInstallKey;
+using kqtest::tInstallTree;
 
-// An install tree below the temporary directory, named by the registry value "Path".
-class tInstallTree : public testing::Environment {
- public:
-  void SetUp() override {
-    char temp[MAX_PATH] = "";
-    GetTempPathA(sizeof temp, temp);
-    m_Root = std::string(temp) + "kqtarvol-e2e-trace-" + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryA(m_Root.c_str(), nullptr);
-    CreateDirectoryA((m_Root + "Hardware Descriptions").c_str(), nullptr);
-    CreateDirectoryA(controllers().c_str(), nullptr);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &m_Key,
-                              nullptr),
-              ERROR_SUCCESS);
-    DWORD size = sizeof m_OldPath;
-    m_HadPath = RegQueryValueExA(m_Key, "Path", nullptr, nullptr, reinterpret_cast<BYTE*>(m_OldPath), &size) ==
-                ERROR_SUCCESS;
-    m_OldPathSize = size;
-    ASSERT_EQ(RegSetValueExA(m_Key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_Root.c_str()),
-                             static_cast<DWORD>(m_Root.size() + 1)),
-              ERROR_SUCCESS);
-  }
-  void TearDown() override {
-    clear();
-    RemoveDirectoryA(controllers().c_str());
-    RemoveDirectoryA((m_Root + "Hardware Descriptions").c_str());
-    RemoveDirectoryA(m_Root.c_str());
-    if (m_HadPath) RegSetValueExA(m_Key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_OldPath), m_OldPathSize);
-    else RegDeleteValueA(m_Key, "Path");
-    RegCloseKey(m_Key);
-  }
-
-  std::string root() const { return m_Root; }
-  std::string controllers() const { return m_Root + "Hardware Descriptions\\Controllers"; }
-  HKEY key() const { return m_Key; }
-
-  void clear() {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((controllers() + "\\*.ini").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-      DeleteFileA((controllers() + "\\" + found.cFileName).c_str());
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-
-  // A controller description; an empty product text leaves its key out.
-  std::string write(const std::string& model, const std::string& product, const std::string& exact) {
-    std::string text = "[Controller]\r\nType = Embedded\r\nVendor = Brannoc\r\nModel = " + model + "\r\n";
-    if (!product.empty()) text += "SMBIOSProduct = " + product + "\r\n";
-    if (!exact.empty()) text += "SMBIOSProductExact = " + exact + "\r\n";
-    text += "[Embedded]\r\nPCISlotPath = MR00:1C,00\r\n";
-    const std::string path = controllers() + "\\" + model + ".ini";
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-
- private:
-  std::string m_Root;
-  HKEY m_Key = nullptr;
-  bool m_HadPath = false;
-  char m_OldPath[MAX_PATH * 4] = "";
-  DWORD m_OldPathSize = 0;
-};
-
-tInstallTree* gTree = static_cast<tInstallTree*>(testing::AddGlobalTestEnvironment(new tInstallTree));
+tInstallTree* gTree = static_cast<tInstallTree*>(testing::AddGlobalTestEnvironment(new tInstallTree("kqtarvol-e2e-trace-")));
 
 class TraceE2E : public testing::Test {
  protected:
@@ -179,7 +117,7 @@ TEST_F(TraceE2E, TheFileIsAppendedToAndNeverTruncated) {
 
 TEST_F(TraceE2E, SmbiosDiscoveryThatMatchesNamesTheKeyThatMatched) {
   smbiosMachine("BRANNOC SYSTEMS INC", "Model 7301 Controller");
-  const std::string file = gTree->write("KQ-8840", "model 73", "");
+  const std::string file = gTree->write({"Brannoc", "KQ-8840", "model 73", "", "MR00:1C,00"});
   uint32_t count = 0;
   EXPECT_EQ(tracedOpen(&count), 0);
   EXPECT_EQ(count, 1u);
@@ -199,6 +137,8 @@ TEST_F(TraceE2E, SmbiosDiscoveryThatMatchesNamesTheKeyThatMatched) {
   EXPECT_EQ(directory.field("directory"), gTree->controllers() + "\\");
   EXPECT_EQ(stepLine(lines, "descriptions.list").field("files"), "1");
   EXPECT_EQ(stepLine(lines, "descriptions.file").field("result"), "loaded");
+  EXPECT_EQ(stepLine(lines, "descriptions.file").field("path"), file);
+  EXPECT_EQ(stepLine(lines, "description").field("file"), file);
   const tLine description = stepLine(lines, "description");
   EXPECT_EQ(description.field("model"), "KQ-8840");
   EXPECT_EQ(description.field("result"), "matched");
@@ -209,9 +149,9 @@ TEST_F(TraceE2E, SmbiosDiscoveryThatMatchesNamesTheKeyThatMatched) {
 
 TEST_F(TraceE2E, SmbiosDiscoveryThatMatchesNothingSaysWhyForEachDescription) {
   smbiosMachine("Brannoc", "KQ-8861 Embedded Controller");
-  gTree->write("KQ-8840", "KQ-8840", "");
-  gTree->write("KQ-8861", "", "KQ-8861 EMBEDDED CONTROLLER");
-  gTree->write("KQ-9000", "", "");
+  gTree->write({"Brannoc", "KQ-8840", "KQ-8840", "", "MR00:1C,00"});
+  gTree->write({"Brannoc", "KQ-8861", "", "KQ-8861 EMBEDDED CONTROLLER", "MR00:1C,00"});
+  gTree->write({"Brannoc", "KQ-9000", "", "", "MR00:1C,00"});
   std::ofstream(gTree->controllers() + "\\broken.ini", std::ios::binary) << "[Controller]\r\nType = Embedded\r\n";
   uint32_t count = 7;
   EXPECT_EQ(tracedOpen(&count), 0);
