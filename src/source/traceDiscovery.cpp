@@ -123,7 +123,9 @@ void traceDescription(cPxi1EmbeddedControllerIni& description, const char* vendo
     if (match.m_HasContained) step.text(kSmbiosProductKey, match.m_Contained);
     if (match.m_HasExact) step.text(kSmbiosProductExactKey, match.m_Exact);
     if (match.m_MatchedKey != nullptr) {
+      const bool contained = match.m_MatchedKey == std::string(kSmbiosProductKey);
       step.word("result", "matched").word("key", match.m_MatchedKey);
+      step.word("compared", contained ? "contained-ignoring-case" : "byte-for-byte");
     } else {
       step.word("result", "no-match").text("why", whyNoMatch(match, product));
     }

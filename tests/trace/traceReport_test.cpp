@@ -115,6 +115,9 @@ TEST_F(TraceReportSmbios, EachDescriptionSaysWhichKeyMatchedOrWhyNot) {
     EXPECT_EQ(step.value("product"), "Model 7301 Controller");
     EXPECT_EQ(step.value("result"), c.key[0] ? "matched" : "no-match");
     EXPECT_EQ(step.value("key"), c.key);
+    EXPECT_EQ(step.value("compared"), std::string(c.key) == "SMBIOSProduct"        ? "contained-ignoring-case"
+                                      : std::string(c.key) == "SMBIOSProductExact" ? "byte-for-byte"
+                                                                                  : "");
     EXPECT_EQ(step.value("why"), c.why);
     EXPECT_NE(step.value("file").find(c.description.m_Model + ".ini"), std::string::npos) << step.value("file");
   }
