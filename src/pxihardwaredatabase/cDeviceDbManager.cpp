@@ -236,9 +236,6 @@ void cDeviceDbManager::ScanDirectory(tDeviceKind kind, const std::string& direct
     std::shared_ptr<iPxiDeviceIni> description;
     tStatus fileStatus;
     CreateDescription(kind, path.c_str(), description, fileStatus);
-    nTrace::report("descriptions.file", [&](nTrace::tStep& step) {
-      step.text("path", path).word("result", fileStatus.isError() ? "skipped" : "loaded").status(fileStatus.getCode());
-    });
     if (fileStatus.getCode() == kqveskerr_memoryFull || fileStatus.getCode() == kStatusObjectNotCreated ||
         nKqPxiDriverTools_1_0::IsUnreadFileFailure(fileStatus)) {
       status.merge(fileStatus);
@@ -283,6 +280,10 @@ bool cDeviceDbManager::HasDirectoryChanged(tDeviceKind kind, const char* directo
 void cDeviceDbManager::CreateDescription(tDeviceKind kind, const char* path,
                                          std::shared_ptr<iPxiDeviceIni>& description, tStatus& status) {
   if (status.isError()) return;
+  // Each file's outcome, whichever way this returns.
+  const auto traced = nTrace::reportAtExit("descriptions.file", [&](nTrace::tStep& step) {
+    step.text("path", path).word("result", status.isError() ? "skipped" : "loaded").status(status.getCode());
+  });
   try {
     switch (kind) {
       case kPxiEmbeddedController:

@@ -84,6 +84,26 @@ void report(const char* name, tFill&& fill) noexcept {
   }
 }
 
+// Reports the step when it goes out of scope, for a step whose outcome is known only once a
+// function with many ways out has taken one of them.
+template <class tFill>
+class tReportAtExit {
+ public:
+  tReportAtExit(const char* name, tFill fill) : m_Name(name), m_Fill(fill) {}
+  ~tReportAtExit() { report(m_Name, m_Fill); }
+  tReportAtExit(const tReportAtExit&) = delete;
+  tReportAtExit& operator=(const tReportAtExit&) = delete;
+
+ private:
+  const char* m_Name;
+  tFill m_Fill;
+};
+
+template <class tFill>
+tReportAtExit<tFill> reportAtExit(const char* name, tFill fill) {
+  return tReportAtExit<tFill>(name, fill);
+}
+
 // The name of a status code in kqtarvol.h, or its number when it has none.
 std::string statusName(int32_t code);
 

@@ -49,22 +49,18 @@ UINT WINAPI fakeGetSystemFirmwareTable(DWORD provider, DWORD id, PVOID buffer, D
   return needed;
 }
 
-std::string programDirectory() {
-  char path[MAX_PATH * 4];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  const std::string text(path, length);
-  return text.substr(0, text.find_last_of('\\'));
-}
+using nKqTalvoren_16_2::nTestSupport::programDirectory;
 
 // kqtarvol.dll of the build, loaded for one case and unloaded after it, so that every case
 // starts with a process that has read no firmware table yet.
 class tProduct {
  public:
   tProduct() {
-    const std::string path = programDirectory() + "\\kqtarvol.dll";
-    m_Module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    m_Module = nKqTalvoren_16_2::nTestSupport::loadBesideProgram("kqtarvol.dll");
     if (m_Module == nullptr) return;
-    m_Patched = kqtest::patchKernel32Import(m_Module, "GetSystemFirmwareTable", reinterpret_cast<const void*>(&fakeGetSystemFirmwareTable));
+    m_Patched = nKqTalvoren_16_2::nTestSupport::patchImport(m_Module, "kernel32.dll", "GetSystemFirmwareTable",
+                                                          reinterpret_cast<const void*>(&fakeGetSystemFirmwareTable)) !=
+                nullptr;
     openList = resolve<nKQTALVOREN100_openList_t>("nKQTALVOREN100_openList");
     closeList = resolve<nKQTALVOREN100_closeList_t>("nKQTALVOREN100_closeList");
     getNthItem = resolve<nKQTALVOREN100_getNthItem_t>("nKQTALVOREN100_getNthItem");

@@ -15,15 +15,11 @@
 #include <vector>
 
 #include "kqtarvol.h"
+#include "support/importPatch.h"
 
 namespace nTraceE2e {
 
-inline std::string programDirectory() {
-  char path[MAX_PATH * 4];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  const std::string text(path, length);
-  return text.substr(0, text.find_last_of('\\'));
-}
+using nKqTalvoren_16_2::nTestSupport::programDirectory;
 
 // kqtarvol.dll of the build (beside the program or in its parent), loaded for one case.
 class tProduct {

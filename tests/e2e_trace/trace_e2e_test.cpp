@@ -56,8 +56,9 @@ class TraceE2E : public testing::Test {
     tProduct product;
     EXPECT_TRUE(product.ready());
     if (!product.ready()) return 1;
-    EXPECT_TRUE(kqtest::patchKernel32Import(product.module(), "GetSystemFirmwareTable",
-                                            reinterpret_cast<const void*>(&fakeGetSystemFirmwareTable)));
+    EXPECT_NE(nKqTalvoren_16_2::nTestSupport::patchImport(product.module(), "kernel32.dll", "GetSystemFirmwareTable",
+                                                           reinterpret_cast<const void*>(&fakeGetSystemFirmwareTable)),
+              nullptr);
     return product.openOnce(count);
   }
 

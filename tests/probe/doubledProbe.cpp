@@ -53,12 +53,9 @@ UINT WINAPI dllFirmwareTable(DWORD provider, DWORD id, PVOID buffer, DWORD size)
 void serveFirmware(std::vector<uint8_t> bytes) {
   servedFirmware() = std::move(bytes);
   nKqTalvoren_16_2::nWinlap::firmwareCalls().getSystemFirmwareTable = serveFirmwareTable;
-  char path[MAX_PATH * 4];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string directory(path, length);
-  directory.erase(directory.find_last_of('\\') + 1);
-  if (HMODULE dll = LoadLibraryExA((directory + "kqtarvol.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
-    kqtest::patchKernel32Import(dll, "GetSystemFirmwareTable", reinterpret_cast<const void*>(&dllFirmwareTable));
+  if (HMODULE dll = nKqTalvoren_16_2::nTestSupport::loadBesideProgram("kqtarvol.dll")) {
+    nKqTalvoren_16_2::nTestSupport::patchImport(dll, "kernel32.dll", "GetSystemFirmwareTable",
+                                                reinterpret_cast<const void*>(&dllFirmwareTable));
   }
 }
 }  // namespace
