@@ -16,9 +16,11 @@
 
 #include "kqDoubleState.h"
 #include "kqtarvol.h"
-#include "support/hostInstallTree.h"
 #include "support/importPatch.h"
 #include "support/smbiosTableBuilder.h"
+
+// The install tree, shared with the other hosts of the built DLL.
+#include "support/hostInstallTree.h"
 
 namespace {
 
