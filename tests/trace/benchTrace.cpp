@@ -1,9 +1,12 @@
 // Benchmark of the trace's cost: what a reported step costs when no sink is there (every host that
 // asked for no trace), set against the floor of one opaque function call, and what it costs with
 // a sink that only builds the step and with the file sink; then a driver discovery through the
-// doubles without a sink and with the discarding one. A benchmark program, not a test. By hand:
-//   bin/bench_trace            (taskset -c N for a fixed core; one process is one round)
+// doubles without a sink and with the discarding one; and what reading the switch costs, which a
+// process does once, at its first open (the environment, then on Windows the registry value).
+// A benchmark program, not a test. By hand (one process is one round):
+//   taskset -c N bin/bench_trace            (under build/<dir>/kq-wine in the Windows build)
 #include <algorithm>
+#include <stdexcept>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -40,6 +43,11 @@ double nanosecondsPer(size_t calls, tCall&& call) {
   return best;
 }
 
+// Discoveries per batch: each loads and frees the driver double, and under Windows every load
+// of a library with the statically linked threads runtime keeps one of the process's TLS
+// indexes (about a thousand), so the discovery rows stay well below that.
+constexpr size_t kDiscoveries = 40;
+
 void driverDiscovery() {
   tControllerList list;
   discoverViaControllerDriver(list, nullptr);
@@ -55,14 +63,19 @@ int run() {
 
   const double floor = nanosecondsPer(1000000, [&] { gFloor(vendor); });
   const double off = nanosecondsPer(1000000, [&] { traceDriverVendor(vendor); });
-  const double discoveryOff = nanosecondsPer(200, driverDiscovery);
+  const double discoveryOff = nanosecondsPer(kDiscoveries, driverDiscovery);
+  const double switchRead = nanosecondsPer(200, [] {
+    if (nTrace::readTraceDestination().m_Set) throw std::runtime_error("KQTARVOL_TRACE or the registry value is set");
+  });
+  std::string unused;
+  const double environmentRead = nanosecondsPer(200, [&] { nWinlap::ReadEnvironmentText(nTrace::kTraceVariable, unused); });
   double on = 0;
   double discoveryOn = 0;
   {
     tDiscard discard;
     nTrace::tSinkScope scope(&discard);
     on = nanosecondsPer(100000, [&] { traceDriverVendor(vendor); });
-    discoveryOn = nanosecondsPer(200, driverDiscovery);
+    discoveryOn = nanosecondsPer(kDiscoveries, driverDiscovery);
   }
   double file = 0;
   {
@@ -82,10 +95,19 @@ int run() {
   std::printf("row                      us   x no sink\n");
   std::printf("discovery, no sink %8.2f   %7.3f\n", discoveryOff / 1000, 1.0);
   std::printf("discovery, discard %8.2f   %7.3f\n", discoveryOn / 1000, discoveryOn / discoveryOff);
+  std::printf("switch read        %8.2f   %7.3f\n", switchRead / 1000, switchRead / discoveryOff);
+  std::printf("  environment      %8.2f   %7.3f\n", environmentRead / 1000, environmentRead / discoveryOff);
   return 0;
 }
 
 }  // namespace
 }  // namespace nKqTalvoren_16_2
 
-int main() { return nKqTalvoren_16_2::run(); }
+int main() {
+  try {
+    return nKqTalvoren_16_2::run();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_trace: %s\n", error.what());
+    return 1;
+  }
+}

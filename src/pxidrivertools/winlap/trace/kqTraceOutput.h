@@ -14,7 +14,8 @@ namespace nWinlap {
 bool ReadEnvironmentText(const char* name, std::string& value);
 
 // The text of a REG_SZ value below HKEY_LOCAL_MACHINE (32-bit view), read through the registry
-// area's own calls rather than the table that tests change; false when it is missing or no text.
+// area's own calls rather than the table that tests change; false when it is missing or no text,
+// and without a look when the process has not loaded the registry's library (advapi32.dll) itself.
 // POSIX has no registry for this: always false there.
 bool ReadSwitchFromRegistry(const char* keyPath, const char* valueName, std::string& value);
 

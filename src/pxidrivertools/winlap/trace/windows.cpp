@@ -50,6 +50,15 @@ bool isFile(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// Named by its full path: a bare name would have the loader search the directories first.
+bool registryLibraryLoaded() {
+  wchar_t path[MAX_PATH + 32];
+  const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;
+  lstrcpyW(path + length, L"\\advapi32.dll");
+  return GetModuleHandleW(path) != nullptr;
+}
+
 }  // namespace
 
 bool ReadEnvironmentText(const char* name, std::string& value) {
@@ -66,8 +75,11 @@ bool ReadEnvironmentText(const char* name, std::string& value) {
 }
 
 // Through the platform's own registry calls, not the table that tests change: the switch is no
-// part of what they count or fail.
+// part of what they count or fail. Only where advapi32.dll is loaded already (services and nearly
+// every program with a window): loading it for the switch alone would cost a host that asked for
+// nothing about what a whole discovery costs.
 bool ReadSwitchFromRegistry(const char* keyPath, const char* valueName, std::string& text) {
+  if (!registryLibraryLoaded()) return false;
   const tRegistryCalls& calls = nativeRegistryCalls();
   tRegistryHandle key = nullptr;
   if (calls.openKey(keyPath, &key) != 0) return false;
