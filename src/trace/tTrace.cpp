@@ -2,46 +2,8 @@
 
 #include <cstdio>
 
-#include "kqtarvol.h"
-
 namespace nKqTalvoren_16_2 {
 namespace nTrace {
-
-std::atomic<iSink*> g_Sink{nullptr};
-
-tStep& tStep::text(const char* key, const std::string& value) {
-  m_Fields.push_back({key, value, true});
-  return *this;
-}
-
-tStep& tStep::number(const char* key, int64_t value) {
-  m_Fields.push_back({key, std::to_string(value), false});
-  return *this;
-}
-
-tStep& tStep::word(const char* key, const char* value) {
-  m_Fields.push_back({key, value, false});
-  return *this;
-}
-
-tStep& tStep::status(int32_t code, const char* key) {
-  m_Fields.push_back({key, statusName(code), false});
-  return *this;
-}
-
-std::string tStep::value(const char* key) const {
-  for (const tField& field : m_Fields) {
-    if (std::string(field.m_Key) == key) return field.m_Value;
-  }
-  return std::string();
-}
-
-std::string statusName(int32_t code) {
-  const char* name = nullptr;
-  const char* meaning = nullptr;
-  if (kqtarvol_status_describe(code, &name, &meaning) && name != nullptr) return name;
-  return std::to_string(code);
-}
 
 std::string formatStep(const tStep& step) {
   std::string line = step.name();

@@ -5,8 +5,12 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "kqtarvol.h"
 
 #include "pxidrivertools/winlap/trace/kqTraceOutput.h"
 
@@ -23,19 +27,29 @@ struct tField {
 class tStep {
  public:
   explicit tStep(const char* name) : m_Name(name) {}
-  tStep& text(const char* key, const std::string& value);
-  tStep& number(const char* key, int64_t value);
+  tStep& text(const char* key, const std::string& value) { return add(key, value, true); }
+  tStep& number(const char* key, int64_t value) { return add(key, std::to_string(value), false); }
   // A word of the report's own (a result, a comparison's name), unquoted in a line.
-  tStep& word(const char* key, const char* value);
+  tStep& word(const char* key, const char* value) { return add(key, value, false); }
   // The status by its name in kqtarvol.h, or its number when it has none (a driver's result).
   tStep& status(int32_t code, const char* key = "status");
 
   const char* name() const { return m_Name; }
   const std::vector<tField>& fields() const { return m_Fields; }
   // The value of the first field with this key; "" when there is none.
-  std::string value(const char* key) const;
+  std::string value(const char* key) const {
+    for (const tField& field : m_Fields) {
+      if (std::strcmp(field.m_Key, key) == 0) return field.m_Value;
+    }
+    return std::string();
+  }
 
  private:
+  tStep& add(const char* key, std::string value, bool isText) {
+    m_Fields.push_back({key, std::move(value), isText});
+    return *this;
+  }
+
   const char* m_Name;
   std::vector<tField> m_Fields;
 };
@@ -48,8 +62,9 @@ class iSink {
 };
 
 // The sink of the running discovery, or null. Discovery runs under the list lock, and the probe
-// runs it on one thread, so one process-wide pointer serves.
-extern std::atomic<iSink*> g_Sink;
+// runs it on one thread, so one process-wide pointer serves. The steps and the pointer live in
+// this header, so that a component reports without linking anything.
+inline std::atomic<iSink*> g_Sink{nullptr};
 
 inline bool active() { return g_Sink.load(std::memory_order_relaxed) != nullptr; }
 
@@ -105,7 +120,14 @@ tReportAtExit<tFill> reportAtExit(const char* name, tFill fill) {
 }
 
 // The name of a status code in kqtarvol.h, or its number when it has none.
-std::string statusName(int32_t code);
+inline std::string statusName(int32_t code) {
+  const char* name = nullptr;
+  const char* meaning = nullptr;
+  if (kqtarvol_status_describe(code, &name, &meaning) && name != nullptr) return name;
+  return std::to_string(code);
+}
+
+inline tStep& tStep::status(int32_t code, const char* key) { return add(key, statusName(code), false); }
 
 // The step's name and its fields as key=value (texts in double quotes, with '"', '%' and control
 // bytes written as %XX so that no text can end the line or a field early): the words of a line.
