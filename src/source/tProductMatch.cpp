@@ -15,14 +15,23 @@ const tErrorSite kSiteProductExact = {kFinderFile, 434, kComponentName, "l_Statu
 }  // namespace
 
 tProductMatch matchProduct(cPxi1EmbeddedControllerIni& description, const std::string& product) {
+  tJsonStatus status;
+  tProductMatch match = matchProduct(description, product, status);
+  raiseIfError(status);
+  return match;
+}
+
+tProductMatch matchProduct(cPxi1EmbeddedControllerIni& description, const std::string& product, tJsonStatus& status) {
   tProductMatch match;
+  if (status.isError()) return match;
   tStatus l_Status;
   description.GetSMBIOSProduct(match.m_Contained, l_Status);
   if (l_Status.getCode() == kStatusEmptySmbiosProduct) {
     l_Status.clear();
     match.m_Contained.clear();
   } else if (l_Status.isError()) {
-    raiseAtSite(l_Status.getCode(), kSiteProduct);
+    status.setFromSite(l_Status.getCode(), kSiteProduct);
+    return match;
   } else {
     match.m_HasContained = true;
     if (containsIgnoreCase(product, match.m_Contained)) {
@@ -37,7 +46,10 @@ tProductMatch matchProduct(cPxi1EmbeddedControllerIni& description, const std::s
     match.m_Exact.clear();
     return match;
   }
-  if (l_Status.isError()) raiseAtSite(l_Status.getCode(), kSiteProductExact);
+  if (l_Status.isError()) {
+    status.setFromSite(l_Status.getCode(), kSiteProductExact);
+    return match;
+  }
   match.m_HasExact = true;
   if (match.m_Exact == product) match.m_MatchedKey = kSmbiosProductExactKey;
   return match;

@@ -6,6 +6,7 @@
 namespace nKqTalvoren_16_2 {
 
 class cPxi1EmbeddedControllerIni;
+class tJsonStatus;
 
 constexpr const char* kSmbiosProductKey = "SMBIOSProduct";
 constexpr const char* kSmbiosProductExactKey = "SMBIOSProductExact";
@@ -21,8 +22,10 @@ struct tProductMatch {
 };
 
 // "SMBIOSProduct" contained in the product name ignoring case first, then "SMBIOSProductExact"
-// equal byte for byte; a key the description does not give takes no part. Raises a getter's
-// failure other than the key's absence at discovery's sites.
+// equal byte for byte; a key the description does not give takes no part. A getter's failure
+// other than the key's absence is set in status at discovery's sites (no key matched then).
+tProductMatch matchProduct(cPxi1EmbeddedControllerIni& description, const std::string& product, tJsonStatus& status);
+// The same, raising that failure.
 tProductMatch matchProduct(cPxi1EmbeddedControllerIni& description, const std::string& product);
 
 // Why the description did not match, key by key with how each was compared; texts go through

@@ -56,15 +56,19 @@ void traceDriverLoad(const tJsonStatus& loadStatus) {
   }
 }
 
-void traceDriverSession(const kqerr::Exception* refusal, uint32_t session) {
+void traceDriverSession(int32_t result, uint32_t session) {
   nTrace::report("driver.session", [&](nTrace::tStep& step) {
-    if (refusal == nullptr) {
+    if (result >= 0) {
       step.word("result", "opened").number("session", session);
       return;
     }
-    step.word("result", "refused").status(refusal->getCode());
+    step.word("result", "refused").status(result);
     step.word("next", "smbios");
   });
+}
+
+void traceDriverSession(const kqerr::Exception* refusal, uint32_t session) {
+  traceDriverSession(refusal == nullptr ? 0 : refusal->getCode(), session);
 }
 
 void traceDriverAnswer(const char* name, uint32_t attribute, const std::string& text) {
@@ -89,17 +93,25 @@ void traceDriverSlotPath(const std::string& text, const std::string& elements) {
   nTrace::report("driver.slotPath", [&](nTrace::tStep& step) { step.text("value", text).text("elements", elements); });
 }
 
+void traceSmbiosString(const char* name, const std::string& text, const tJsonStatus& status) {
+  nTrace::report(name, [&](nTrace::tStep& step) {
+    if (!status.isError()) {
+      step.text("value", text);
+      return;
+    }
+    step.word("result", status.getCode() == kqveskerr_featureUnsupported ? "absent" : "unreadable");
+    step.status(status.getCode());
+  });
+}
+
 std::string readTracedSmbiosString(uint32_t item, const char* name) {
   if (!nTrace::active()) return readSmbiosString(item);
   try {
     std::string text = readSmbiosString(item);
-    nTrace::report(name, [&](nTrace::tStep& step) { step.text("value", text); });
+    traceSmbiosString(name, text, tJsonStatus());
     return text;
   } catch (const kqerr::Exception& error) {
-    nTrace::report(name, [&](nTrace::tStep& step) {
-      step.word("result", error.getCode() == kqveskerr_featureUnsupported ? "absent" : "unreadable");
-      step.status(error.getCode());
-    });
+    traceSmbiosString(name, std::string(), error.status());
     throw;
   }
 }
@@ -139,19 +151,28 @@ void traceFound(const tControllerList& list) {
   });
 }
 
+void traceOutcome(const tControllerList& list, const tJsonStatus& status) {
+  if (!status.isError()) {
+    traceFound(list);
+    return;
+  }
+  const int32_t code = status.getCode();
+  const bool none = code == kqveskerr_featureUnsupported;
+  nTrace::report("outcome", [&](nTrace::tStep& step) {
+    step.word("result", none ? "none" : "error").status(code);
+    step.status(none ? 0 : code, "returns").number("count", 0);
+    // Where a failure was raised, for its report; "no controller" needs none.
+    if (!none) addDetails(step, status);
+  });
+}
+
 void traceCurrentFailure() {
   if (!nTrace::active()) return;
+  const tControllerList noList;
   try {
     throw;
   } catch (const kqerr::ExceptionBase& error) {
-    const int32_t code = error.getCode();
-    const bool none = code == kqveskerr_featureUnsupported;
-    nTrace::report("outcome", [&](nTrace::tStep& step) {
-      step.word("result", none ? "none" : "error").status(code);
-      step.status(none ? 0 : code, "returns").number("count", 0);
-      // Where a failure was raised, for its report; "no controller" needs none.
-      if (!none) addDetails(step, error.status());
-    });
+    traceOutcome(noList, error.status());
   } catch (...) {
     nTrace::report("outcome", [&](nTrace::tStep& step) {
       step.word("result", "error").status(kqveskerr_softwareFaultVESKInternalUseOnly, "returns").number("count", 0);

@@ -22,6 +22,8 @@ constexpr const char* kDriverLibraryName = "kqcntdrv.dll";
 void traceDriverLoad(const tJsonStatus& loadStatus);
 // The session opened (refusal null) or refused with the driver's result.
 void traceDriverSession(const kqerr::Exception* refusal, uint32_t session);
+// The same from the open's result: negative for a refusal.
+void traceDriverSession(int32_t result, uint32_t session);
 // An answer of the driver: a string attribute's text, or a number.
 void traceDriverAnswer(const char* step, uint32_t attribute, const std::string& text);
 void traceDriverAnswer(const char* step, uint32_t attribute, uint32_t value);
@@ -30,9 +32,11 @@ void traceDriverVendor(const std::string& vendor);
 // The driver's slot path and the elements form that the item keeps.
 void traceDriverSlotPath(const std::string& text, const std::string& elements);
 
-// An SMBIOS string that discovery reads (label "Manufacturer" or "Product Name"): its text, or
-// why it has none. Raises what readSmbiosString raises.
+// An SMBIOS string that discovery reads (step "smbios.manufacturer" or "smbios.product"): its
+// text, or why it has none. Raises what readSmbiosString raises.
 std::string readTracedSmbiosString(uint32_t item, const char* step);
+// The same for a string read with a status: the text when the status holds no error.
+void traceSmbiosString(const char* step, const std::string& text, const tJsonStatus& status);
 // Whether the manufacturer names the maker, ignoring case.
 void traceManufacturer(const std::string& manufacturer, bool namesMaker);
 // A description considered, in discovery's order, with the key that matched or why none did.
@@ -43,5 +47,7 @@ void traceDescription(cPxi1EmbeddedControllerIni& description, const char* vendo
 // what openList returns for it and its details.
 void traceFound(const tControllerList& list);
 void traceCurrentFailure();
+// The end of a discovery that reports through a status: the item, or the failure.
+void traceOutcome(const tControllerList& list, const tJsonStatus& status);
 
 }  // namespace nKqTalvoren_16_2
