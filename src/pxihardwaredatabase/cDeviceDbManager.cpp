@@ -13,6 +13,7 @@
 #include "pxihardwaredatabase/cPxieEmbeddedControllerIni.h"
 #include "pxihardwaredatabase/cPxieRemoteControllerIni.h"
 #include "pxipaths/tDescriptionDirectories.h"
+#include "trace/tTrace.h"
 
 namespace nKqTalvoren_16_2 {
 
@@ -183,6 +184,12 @@ void cDeviceDbManager::LoadDescriptions(tDeviceKind kind, tStatus& status) {
   if (status.isError()) return;
   std::string directory;
   GetDescriptionDirectory(kind, directory, status);
+  nTrace::report("descriptions.directory", [&](nTrace::tStep& step) {
+    const bool chassis = kind == kChassisWithStarTiming || kind == kChassisWithoutStarTiming;
+    const tRegistryPathSource& source = chassis ? kChassisDescriptionPathSource : kInstallPathSource;
+    step.number("kind", kind).text("key", std::string("HKEY_LOCAL_MACHINE\\") + source.m_KeyPath);
+    step.text("value", source.m_ValueName).text("directory", directory).status(status.getCode());
+  });
   if (status.isError()) return;
   tDirectoryTime seen;
   const bool changed = HasDirectoryChanged(kind, directory.c_str(), seen, status);
@@ -244,6 +251,9 @@ void cDeviceDbManager::ScanDirectory(tDeviceKind kind, const std::string& direct
     return;
   }
   ListFiles(pattern.c_str(), paths, status);
+  nTrace::report("descriptions.list", [&](nTrace::tStep& step) {
+    step.text("pattern", pattern).number("files", static_cast<int64_t>(paths.size())).status(status.getCode());
+  });
   if (status.isError()) return;
 
   for (const std::string& path : paths) {
@@ -311,6 +321,10 @@ bool cDeviceDbManager::HasDirectoryChanged(tDeviceKind kind, const char* directo
 void cDeviceDbManager::CreateDescription(tDeviceKind kind, const char* path,
                                          std::shared_ptr<iPxiDeviceIni>& description, tStatus& status) {
   if (status.isError()) return;
+  // Each file's outcome, whichever way this returns.
+  const auto traced = nTrace::reportAtExit("descriptions.file", [&](nTrace::tStep& step) {
+    step.text("path", path).word("result", status.isError() ? "skipped" : "loaded").status(status.getCode());
+  });
   try {
     // Each kind's class, from the kinds' table.
 #define KQ_CREATE_DESCRIPTION(name, bit, probeName, meaning, directory, cls) \

@@ -8,6 +8,8 @@
 #include "kqtarvol.h"
 #include "pxihardwaredatabase/cDeviceDbManager.h"
 #include "source/cPxi1EmbeddedControllerDiscovery.h"
+#include "source/traceDiscovery.h"
+#include "trace/tHostTrace.h"
 
 namespace nKqTalvoren_16_2 {
 
@@ -84,6 +86,8 @@ tControllerList* cControllerFinder::acquireControllerList(tJsonStatus& status) {
   if (list == nullptr) {
     list = new tControllerList();
     m_CurrentList.store(list);
+    // The trace the host asked for from outside, if any, for this discovery only.
+    nTrace::tHostTraceScope trace;
     try {
       tStatus managerStatus;
       if (m_DeviceDbManager == nullptr) {
@@ -102,9 +106,11 @@ tControllerList* cControllerFinder::acquireControllerList(tJsonStatus& status) {
         }
       }
     } catch (...) {
+      traceCurrentFailure();
       destroyListLocked();
       throw;
     }
+    traceOutcome(*list, status);
     if (status.isError()) {
       // No other opener may see a list whose discovery failed.
       destroyListLocked();

@@ -6,6 +6,7 @@
 #include "err/kqException.h"
 #include "pxidrivertools/slotpath/cSlotPath.h"
 #include "source/cPxi1EmbeddedControllerDiscovery.h"
+#include "source/traceDiscovery.h"
 
 namespace nKqTalvoren_16_2 {
 
@@ -24,6 +25,7 @@ void readControllerDriverAttributes(tControllerList& list, iCntDrvWrapper_ex& wr
   if (status.isError()) return;
   std::string vendor;
   wrapper.GetAttributeString(nKqCntDrvWrapper::kCntDrvAttrVendor, vendor);
+  traceDriverVendor(vendor);
   // Exactly the maker's name: same length, same bytes, no case folding or trimming.
   if (vendor != kExpectedVendorName) {
     status.setFromSite(kqveskerr_featureUnsupported, kSiteOtherVendor);
@@ -33,12 +35,14 @@ void readControllerDriverAttributes(tControllerList& list, iCntDrvWrapper_ex& wr
 
   uint32_t supported = 0;
   wrapper.GetAttributeU32(nKqCntDrvWrapper::kCntDrvAttrSupported, supported);
+  traceDriverAnswer("driver.supported", nKqCntDrvWrapper::kCntDrvAttrSupported, supported);
   if (supported != 1) {
     status.setFromSite(kqveskerr_featureUnsupported, kSiteNotSupported);
     return;
   }
 
   wrapper.GetAttributeString(nKqCntDrvWrapper::kCntDrvAttrModel, list.m_Model);
+  traceDriverAnswer("driver.model", nKqCntDrvWrapper::kCntDrvAttrModel, list.m_Model);
 
   // The driver gives the path without its prefix; with "MR" in front it reads as the full form.
   std::string slotPathText;
@@ -58,6 +62,7 @@ void readControllerDriverAttributes(tControllerList& list, iCntDrvWrapper_ex& wr
     return;
   }
   list.m_SlotPath = elements;  // the root byte is not kept
+  traceDriverSlotPath(slotPathText.substr(2), elements);
 }
 
 void readControllerDriverAttributes(tControllerList& list, iCntDrvWrapper_ex& wrapper) {
@@ -73,6 +78,7 @@ void discoverViaControllerDriver(tControllerList& list, cDeviceDbManager* manage
     // is needed there.
     tJsonStatus loadStatus;
     cCntDrvWrapper_ex wrapper(loadStatus);
+    traceDriverLoad(loadStatus);
     // A missing library or function is an error of its own, not a reason to try SMBIOS.
     if (loadStatus.isError()) {
       status.merge(loadStatus);
@@ -80,7 +86,9 @@ void discoverViaControllerDriver(tControllerList& list, cDeviceDbManager* manage
     }
     // Refusing a session is the driver's everyday answer on a machine it does not serve, so it
     // is asked for as a result rather than caught as an exception.
-    if (wrapper.TryOpen() >= 0) {
+    const int32_t opened = wrapper.TryOpen();
+    traceDriverSession(opened, opened >= 0 ? wrapper.getSession() : 0);
+    if (opened >= 0) {
       readControllerDriverAttributes(list, wrapper, status);
       if (wrapper.IsOpen()) wrapper.Close();
       return;

@@ -12,6 +12,8 @@
 #include "pxidrivertools/slotpath/cSlotPath.h"
 #include "pxihardwaredatabase/cDeviceDbManager.h"
 #include "pxihardwaredatabase/cPxi1EmbeddedControllerIni.h"
+#include "source/tProductMatch.h"
+#include "source/traceDiscovery.h"
 
 namespace nKqTalvoren_16_2 {
 
@@ -22,8 +24,6 @@ const tErrorSite kSiteNoDescription = {kFinderFile, 318, kComponentName, "kqvesk
 const tErrorSite kSiteOtherMaker = {kFinderFile, 339, kComponentName, "kqveskerr_featureUnsupported"};
 const tErrorSite kSiteNotController = {kFinderFile, 387, kComponentName,
                                        "kqveskerr_softwareFaultVESKInternalUseOnly"};
-const tErrorSite kSiteProduct = {kFinderFile, 407, kComponentName, "l_Status.getCode()"};
-const tErrorSite kSiteProductExact = {kFinderFile, 434, kComponentName, "l_Status.getCode()"};
 const tErrorSite kSiteStringAbsent = {kFinderFile, 466, kComponentName, "kqveskerr_featureUnsupported"};
 const tErrorSite kSiteStringSize = {kFinderFile, 470, kComponentName, "l_Status"};
 const tErrorSite kSiteStringRead = {kFinderFile, 484, kComponentName, "l_Status"};
@@ -31,32 +31,6 @@ const tErrorSite kSiteStringRead = {kFinderFile, 484, kComponentName, "l_Status"
 // The manager's own site for a lookup without a manager.
 constexpr const char* kManagerFile = "pxihardwaredatabase\\cdevicedbmanager";
 constexpr uint32_t kManagerMissingLine = 145;
-
-// Whether the description's SMBIOS keys match the product name: "SMBIOSProduct" contained
-// ignoring case first, then "SMBIOSProductExact" equal byte for byte. A key the description
-// does not give takes no part.
-bool matchesProduct(cPxi1EmbeddedControllerIni& description, const std::string& product, tJsonStatus& status) {
-  tStatus l_Status;
-  std::string contained;
-  description.GetSMBIOSProduct(contained, l_Status);
-  if (l_Status.getCode() == kStatusEmptySmbiosProduct) {
-    l_Status.clear();
-  } else if (l_Status.isError()) {
-    status.setFromSite(l_Status.getCode(), kSiteProduct);
-    return false;
-  } else if (containsIgnoreCase(product, contained)) {
-    return true;
-  }
-
-  std::string exact;
-  description.GetSMBIOSProductExact(exact, l_Status);
-  if (l_Status.getCode() == kStatusEmptySmbiosProduct) return false;
-  if (l_Status.isError()) {
-    status.setFromSite(l_Status.getCode(), kSiteProductExact);
-    return false;
-  }
-  return exact == product;
-}
 
 }  // namespace
 
@@ -116,13 +90,19 @@ bool findControllerDescription(cDeviceDbManager* manager, cPxi1EmbeddedControlle
                                tJsonStatus& status) {
   if (status.isError()) return false;
   std::string manufacturer;
-  if (!readSmbiosString(nKQSMBIOS_1_1::kItemManufacturer, manufacturer, status)) return false;
-  if (!containsIgnoreCase(manufacturer, kExpectedVendorName)) {
+  readSmbiosString(nKQSMBIOS_1_1::kItemManufacturer, manufacturer, status);
+  traceSmbiosString("smbios.manufacturer", manufacturer, status);
+  if (status.isError()) return false;
+  const bool namesMaker = containsIgnoreCase(manufacturer, kExpectedVendorName);
+  traceManufacturer(manufacturer, namesMaker);
+  if (!namesMaker) {
     status.setFromSite(kqveskerr_featureUnsupported, kSiteOtherMaker);
     return false;
   }
   std::string product;
-  if (!readSmbiosString(nKQSMBIOS_1_1::kItemProductName, product, status)) return false;
+  readSmbiosString(nKQSMBIOS_1_1::kItemProductName, product, status);
+  traceSmbiosString("smbios.product", product, status);
+  if (status.isError()) return false;
 
   if (manager == nullptr) {
     tStatus missing;
@@ -155,9 +135,10 @@ bool findControllerDescription(cDeviceDbManager* manager, cPxi1EmbeddedControlle
       status.setFromSite(kqveskerr_softwareFaultVESKInternalUseOnly, kSiteNotController);
       return false;
     }
-    const bool matches = matchesProduct(*controller, product, status);
+    const tProductMatch match = matchProduct(*controller, product, status);
     if (status.isError()) return false;
-    if (matches) {
+    traceDescription(*controller, names.first, names.second, match, product);
+    if (match.m_MatchedKey != nullptr) {
       description = controller;
       return true;
     }

@@ -19,6 +19,9 @@
 #include "support/importPatch.h"
 #include "support/smbiosTableBuilder.h"
 
+// The install tree, shared with the other hosts of the built DLL.
+#include "support/hostInstallTree.h"
+
 namespace {
 
 using nKqTalvoren_16_2::nSmbiosTest::systemInformationBlock;
@@ -161,76 +164,10 @@ int replaceString(tBytes& block, const std::string& text, const std::string& rep
 
 // ---- Install tree and registry ----
 
-constexpr const char* kInstallKey = "SOFTWARE\\Brannoc\\Osterlund\\CurrentVersion";
+using kqtest::tDescription;
+using kqtest::tInstallTree;
 
-struct tDescription {
-  std::string m_Vendor;
-  std::string m_Model;
-  std::string m_Product;       // SMBIOSProduct, left out when empty
-  std::string m_ProductExact;  // SMBIOSProductExact, left out when empty
-  std::string m_SlotPath;
-};
-
-class tInstallTree : public testing::Environment {
- public:
-  void SetUp() override {
-    char temp[MAX_PATH] = "";
-    GetTempPathA(sizeof temp, temp);
-    m_Root = std::string(temp) + "kqtarvol-e2e-firmware-" + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryA(m_Root.c_str(), nullptr);
-    CreateDirectoryA((m_Root + "Hardware Descriptions").c_str(), nullptr);
-    CreateDirectoryA(controllers().c_str(), nullptr);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &m_Key,
-                              nullptr),
-              ERROR_SUCCESS);
-    DWORD size = sizeof m_OldPath;
-    m_HadPath = RegQueryValueExA(m_Key, "Path", nullptr, nullptr, reinterpret_cast<BYTE*>(m_OldPath), &size) ==
-                ERROR_SUCCESS;
-    m_OldPathSize = size;
-    ASSERT_EQ(RegSetValueExA(m_Key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_Root.c_str()),
-                             static_cast<DWORD>(m_Root.size() + 1)),
-              ERROR_SUCCESS);
-  }
-  void TearDown() override {
-    clear();
-    RemoveDirectoryA(controllers().c_str());
-    RemoveDirectoryA((m_Root + "Hardware Descriptions").c_str());
-    RemoveDirectoryA(m_Root.c_str());
-    if (m_HadPath) RegSetValueExA(m_Key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_OldPath), m_OldPathSize);
-    else RegDeleteValueA(m_Key, "Path");
-    RegCloseKey(m_Key);
-  }
-
-  std::string controllers() const { return m_Root + "Hardware Descriptions\\Controllers"; }
-
-  void clear() {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((controllers() + "\\*.ini").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-      DeleteFileA((controllers() + "\\" + found.cFileName).c_str());
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-
-  void write(const tDescription& d) {
-    std::string text = "[Controller]\r\nType = Embedded\r\nVendor = " + d.m_Vendor + "\r\nModel = " + d.m_Model + "\r\n";
-    if (!d.m_Product.empty()) text += "SMBIOSProduct = " + d.m_Product + "\r\n";
-    if (!d.m_ProductExact.empty()) text += "SMBIOSProductExact = " + d.m_ProductExact + "\r\n";
-    text += "[Embedded]\r\nPCISlotPath = " + d.m_SlotPath + "\r\n";
-    std::ofstream out(controllers() + "\\" + d.m_Model + ".ini", std::ios::binary);
-    out << text;
-  }
-
- private:
-  std::string m_Root;
-  HKEY m_Key = nullptr;
-  bool m_HadPath = false;
-  char m_OldPath[MAX_PATH * 4] = "";
-  DWORD m_OldPathSize = 0;
-};
-
-tInstallTree* gTree = static_cast<tInstallTree*>(testing::AddGlobalTestEnvironment(new tInstallTree));
+tInstallTree* gTree = static_cast<tInstallTree*>(testing::AddGlobalTestEnvironment(new tInstallTree("kqtarvol-e2e-firmware-")));
 
 // ---- What an open found ----
 

@@ -2,7 +2,8 @@
 // meets other drivers in a child process of the tests:
 //   --double-refuse         every attempt to open a controller session fails (-26950)
 //   --double-vendor=TEXT    the controller driver names this vendor
-//   --double-firmware=FILE  the firmware table call returns the bytes of FILE
+//   --double-firmware=FILE  the firmware table call returns the bytes of FILE, in the probe's own
+//                           components and in the kqtarvol.dll beside it that the host mode loads
 //   --double-no-firmware    the firmware table call fails with Windows error 1 (no such function)
 //   --double-fail=FUNCTION:CODE  every call of the driver function returns CODE
 // The doubles' state lives in kqdoublestate.dll, which this program shares with the doubles the
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "kqDoubleState.h"
+#include "support/importPatch.h"
 #include "probeModes.h"
 #include "pxidrivertools/winlap/firmware/kqFirmware.h"
 
@@ -38,11 +40,23 @@ uint32_t serveFirmwareTable(uint32_t, uint32_t, void* buffer, uint32_t size, uin
   return static_cast<uint32_t>(bytes.size());
 }
 
+UINT WINAPI dllFirmwareTable(DWORD provider, DWORD id, PVOID buffer, DWORD size) {
+  uint32_t error = 0;
+  const uint32_t result = serveFirmwareTable(provider, id, buffer, size, &error);
+  if (error != 0) SetLastError(error);
+  return result;
+}
+
 // The firmware area's own call is replaced for the whole process, so every mode meets the same
-// firmware.
+// firmware; the DLL beside the program is loaded here first and its import replaced, so that the
+// host mode's load finds it so.
 void serveFirmware(std::vector<uint8_t> bytes) {
   servedFirmware() = std::move(bytes);
   nKqTalvoren_16_2::nWinlap::firmwareCalls().getSystemFirmwareTable = serveFirmwareTable;
+  if (HMODULE dll = nKqTalvoren_16_2::nTestSupport::loadBesideProgram("kqtarvol.dll")) {
+    nKqTalvoren_16_2::nTestSupport::patchImport(dll, "kernel32.dll", "GetSystemFirmwareTable",
+                                                reinterpret_cast<const void*>(&dllFirmwareTable));
+  }
 }
 }  // namespace
 

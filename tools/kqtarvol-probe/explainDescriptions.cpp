@@ -10,6 +10,7 @@
 #include "pxihardwaredatabase/cPxi1EmbeddedControllerIni.h"
 #include "pxipaths/tDescriptionDirectories.h"
 #include "source/cPxi1EmbeddedControllerSmbios.h"
+#include "source/tProductMatch.h"
 #include "pxidrivertools/inifile/cIniFile.h"
 #include "statusNames.h"
 #include "statusReport.h"
@@ -18,9 +19,6 @@ namespace nKqTalvoren_16_2 {
 namespace nKqProbe {
 
 namespace {
-
-const char kProductKey[] = "SMBIOSProduct";
-const char kProductExactKey[] = "SMBIOSProductExact";
 
 // An optional SMBIOS key of a description; false when the description gives none.
 bool readKey(cPxi1EmbeddedControllerIni& description, bool exact, std::string& text) {
@@ -34,7 +32,7 @@ void addControllerKeys(tReport& entry, const tDescriptionFile& file) {
   auto* controller = dynamic_cast<cPxi1EmbeddedControllerIni*>(file.m_Description.get());
   if (controller == nullptr) return;
   for (bool exact : {false, true}) {
-    const char* key = exact ? kProductExactKey : kProductKey;
+    const char* key = exact ? kSmbiosProductExactKey : kSmbiosProductKey;
     std::string text;
     if (readKey(*controller, exact, text)) entry.exact(key, text);
     else entry.null(key, "none");
@@ -65,35 +63,6 @@ std::vector<tDescriptionFile> addDescriptionFiles(tReport& step) {
   return files;
 }
 
-// Why a description's keys do not match the product name, key by key, compared as discovery does.
-std::string whyNot(cPxi1EmbeddedControllerIni& description, const std::string& product) {
-  std::string text;
-  std::string why;
-  if (readKey(description, false, text)) {
-    why = "`SMBIOSProduct` " + exactForm(text) + " is not part of the Product Name " + exactForm(product) +
-          " (compared ignoring letter case)";
-  } else {
-    why = "no `SMBIOSProduct`";
-  }
-  if (readKey(description, true, text)) {
-    why += "; `SMBIOSProductExact` " + exactForm(text) + " is not the Product Name " + exactForm(product) +
-           (containsIgnoreCase(product, text) && text.size() == product.size()
-                ? " (compared exactly: they differ in letter case only)"
-                : " (compared exactly, byte for byte)");
-  } else {
-    why += "; no `SMBIOSProductExact`";
-  }
-  return why;
-}
-
-// The key by which the description matches the product name, tried in discovery's order.
-const char* matchingKey(cPxi1EmbeddedControllerIni& description, const std::string& product) {
-  std::string text;
-  if (readKey(description, false, text) && containsIgnoreCase(product, text)) return kProductKey;
-  if (readKey(description, true, text) && text == product) return kProductExactKey;
-  return nullptr;
-}
-
 const cPxi1EmbeddedControllerIni* chosenDescription(cDeviceDbManager& manager) {
   try {
     cPxi1EmbeddedControllerIni* description = nullptr;
@@ -117,11 +86,21 @@ bool addCandidate(tReport& candidates, cDeviceDbManager& manager, const char* ve
     addStatus(entry, "status", status, "lookup");
     return false;
   }
-  const char* key = product.m_Read ? matchingKey(*controller, product.m_Text) : nullptr;
+  // The library's own rule and its own reason, as discovery and its trace give them.
+  tProductMatch match;
+  if (product.m_Read) {
+    try {
+      match = matchProduct(*controller, product.m_Text);
+    } catch (const kqerr::Exception& error) {
+      addStatus(entry, "status", error.status(), "reading the SMBIOS keys");
+      return false;
+    }
+  }
+  const char* key = match.m_MatchedKey;
   const std::string label = "matches the Product Name by";
   if (key) entry.text("matchedBy", key, label);
   else entry.null("matchedBy", "no key", label);
-  if (!key && product.m_Read) entry.text("whyNot", whyNot(*controller, product.m_Text), "why not");
+  if (!key && product.m_Read) entry.text("whyNot", whyNoMatch(match, product.m_Text, exactForm), "why not");
   entry.flag("chosen", controller == chosen);
   return key != nullptr;
 }

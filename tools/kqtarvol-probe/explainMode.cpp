@@ -10,6 +10,8 @@
 #include "pxidrivertools/winlap/dynlib/kqDynLib.h"
 #include "statusNames.h"
 #include "statusReport.h"
+#include "kqtarvol.h"
+#include "trace/tTrace.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nKqProbe {
@@ -64,6 +66,30 @@ void addBridgeDriver(tReport& report) {
     return;
   }
   addLibraryFile(entry, nProbePlatform::modulePath(module.get()));
+}
+
+// Keeps the steps of one discovery.
+struct tCollectingSink : nTrace::iSink {
+  void write(const nTrace::tStep& step) override { m_Steps.push_back(step); }
+  std::vector<nTrace::tStep> m_Steps;
+};
+
+// The library's own report of a first open here, run through its exported functions in this
+// process: the steps, in the words, that KQTARVOL_TRACE writes from inside a host.
+void addLibraryReport(tReport& report) {
+  tCollectingSink sink;
+  {
+    nTrace::tSinkScope scope(&sink);
+    uint32_t count = 0;
+    kqtarvol_handle list = nullptr;
+    if (nKQTALVOREN100_openList(&count, &list) == 0 && list != nullptr) nKQTALVOREN100_closeList(list);
+  }
+  report.array("libraryReport", "the library's own steps (what KQTARVOL_TRACE shows inside a host)");
+  for (const nTrace::tStep& step : sink.m_Steps) {
+    // The host trace's first line names its own destination: no step of discovery.
+    if (std::string(step.name()) == "trace") continue;
+    report.item("libraryReport").text("step", step.name()).text("line", nTrace::formatStep(step));
+  }
 }
 
 }  // namespace
@@ -136,6 +162,7 @@ int runExplainMode(bool json, const std::string& smbiosFile) {
     }
     useSmbiosFile(file);
   }
+  addLibraryReport(report);
   tOutcome outcome;
   try {
     runSteps(report, smbiosFile.empty() ? nullptr : &file, outcome);
