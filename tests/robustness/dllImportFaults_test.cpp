@@ -663,14 +663,15 @@ TEST(DllImportFaults, DISABLED_OneRun) {
   writeResult(runHere(k, persist != 0));
 }
 
-// A known fault of the statically linked runtime, not of the library's code: raising a C++
-// exception while the heap refuses fails inside it. The first exception a loaded DLL raises
-// sets up the threads runtime's once-objects (whose calloc result is written through unchecked)
-// and the unwinder's state (which aborts); and when the exception's own allocation fails, the
-// emergency pool locks a mutex that the threads runtime initialises lazily with calloc, whose
-// failure is thrown as a lock error, whose allocation goes to the pool again, until the stack
-// is gone. Runs whose heap allocation fails and that end so are printed with the place and tell
-// nothing of the library's own handling; every other outcome is checked.
+// A known fault of the statically linked runtime, not of the library's code: its once-objects
+// and raising a C++ exception fail inside it while the heap refuses. The threads runtime writes
+// through an unchecked calloc result when it sets up a once-object (the first use of the C++
+// locale, the first exception a loaded DLL raises); the unwinder's state aborts when it cannot be
+// allocated; and when an exception's own allocation fails, the emergency pool locks a mutex that
+// the threads runtime initialises lazily with calloc, whose failure is thrown as a lock error,
+// whose allocation goes to the pool again, until the stack is gone. Runs whose heap allocation
+// fails and that end so are printed with the place and tell nothing of the library's own
+// handling; every other outcome is checked.
 bool isRuntimeHeapFault(const tRun& run) {
   const bool heap = isHeapCall(run.m_Call.c_str());
   const bool ended = run.m_Outcome == "crashed" || run.m_Outcome == "ended by abort" ||
