@@ -1,14 +1,15 @@
 // The shipped kqtarvol.dll meeting failing Windows calls, under Wine: every run is a child
-// process of its own that loads the built DLL and points the DLL's imports of the calls below at wrappers that count
-// the calls of a first open through SMBIOS and the description files. Call k fails (once, or
-// from then on), the others reach the system. The registry's functions, which the DLL resolves
-// with GetProcAddress from advapi32 loaded on demand, are reached through its import of
-// GetProcAddress.
+// process of its own that loads the built DLL and points the DLL's imports of the calls below at
+// wrappers that count the calls of a first open through SMBIOS and the description files. Call k
+// fails (once, or from then on), the others reach the system. The registry's functions, which
+// the DLL resolves with GetProcAddress from advapi32 loaded on demand, are reached through its
+// import of GetProcAddress.
 //
 // Every run must end in a code of the public header or with the controller; every file handle,
-// search, module and registry key the wrapped calls handed out must be released by then; and the next open of
-// the same loaded DLL, without faults, must find the controller. A name of the table that the
-// DLL does not import fails the test: the table follows what the DLL calls.
+// search, module and registry key the wrapped calls handed out must be released by then; and the
+// next open of the same loaded DLL, without faults, must find the controller. A name of the
+// table that the DLL does not import, or a call that no open makes, fails the test: the table
+// follows what the DLL calls.
 #include <gtest/gtest.h>
 
 #include <cerrno>
