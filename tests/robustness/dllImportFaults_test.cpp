@@ -51,8 +51,9 @@ struct tFaults {
 tFaults gFaults;
 
 // A file that cannot be had, whatever the counting says: its opens fail with a sharing
-// violation (locked) or, opened, its reads fail (a bad sector).
-enum class tFileFault { kNone, kLocked, kUnreadable };
+// violation (locked), or, opened, its reads fail (a bad sector), or its share went away (its
+// opens and the searches of its name fail).
+enum class tFileFault { kNone, kLocked, kUnreadable, kGone };
 struct tBadFile {
   tFileFault m_Fault = tFileFault::kNone;
   std::wstring m_Name;      // the end of its path
@@ -129,10 +130,11 @@ tOriginals gReal;
 
 HANDLE WINAPI fakeCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                               DWORD disposition, DWORD flags, HANDLE model) {
+  const bool gone = isBadFile(path) && gBadFile.m_Fault == tFileFault::kGone;
   const bool locked = isBadFile(path) && gBadFile.m_Fault == tFileFault::kLocked;
-  gBadFile.m_Refused += locked ? 1 : 0;
-  if (fails("CreateFileW") || locked) {
-    SetLastError(ERROR_SHARING_VIOLATION);
+  gBadFile.m_Refused += locked || gone ? 1 : 0;
+  if (fails("CreateFileW") || locked || gone) {
+    SetLastError(gone ? ERROR_NETNAME_DELETED : ERROR_SHARING_VIOLATION);
     return INVALID_HANDLE_VALUE;
   }
   HANDLE file = gReal.createFileW(path, access, share, security, disposition, flags, model);
@@ -188,8 +190,9 @@ HANDLE WINAPI fakeFindFirstFileExW(LPCWSTR pattern, FINDEX_INFO_LEVELS level, LP
 }
 // Asked only after an open failed, to tell a file that cannot be opened from a missing one.
 HANDLE WINAPI fakeFindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW found) {
-  if (fails("FindFirstFileW")) {
-    SetLastError(ERROR_NOT_READY);
+  const bool gone = isBadFile(pattern) && gBadFile.m_Fault == tFileFault::kGone;
+  if (fails("FindFirstFileW") || gone) {
+    SetLastError(gone ? ERROR_NETNAME_DELETED : ERROR_NOT_READY);
     return INVALID_HANDLE_VALUE;
   }
   HANDLE search = gReal.findFirstFileW(pattern, found);
@@ -734,8 +737,8 @@ TEST(DllImportFaults, EveryCallOfAFirstOpenFailsInTurn) {
 }
 
 // Through the shipped DLL: a description that cannot be had hides no other, and is no answer of
-// "none" (a locked or unreadable matching file fails the open with -313316); the next open,
-// once the file reads, finds the controller.
+// "none" (a matching file that is locked, unreadable or on a share gone since the listing fails
+// the open with -313316); the next open, once the file reads, finds the controller.
 TEST(DllImportFaults, AnUnreadableDescriptionHidesNoOtherAndIsNoAnswerOfNone) {
   tInstall install;
   ASSERT_TRUE(install.ready());
@@ -757,6 +760,8 @@ TEST(DllImportFaults, AnUnreadableDescriptionHidesNoOtherAndIsNoAnswerOfNone) {
       {"unreadable, the matching file reads", tFileFault::kUnreadable, false, "found the controller"},
       {"the matching file locked", tFileFault::kLocked, true, "code -313316"},
       {"the matching file unreadable", tFileFault::kUnreadable, true, "code -313316"},
+      // Listed, then neither opened nor found again: still no answer of "none".
+      {"the matching file's share gone", tFileFault::kGone, true, "code -313316"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -778,7 +783,7 @@ TEST(DllImportFaults, AnUnreadableDescriptionHidesNoOtherAndIsNoAnswerOfNone) {
     gBadFile.m_Fault = tFileFault::kNone;
     EXPECT_EQ(outcome, c.outcome) << problem;
     EXPECT_GT(gBadFile.m_Refused, 0u) << "the open never reached the bad file";
-    if (c.fault == tFileFault::kLocked) {
+    if (c.fault == tFileFault::kLocked || c.fault == tFileFault::kGone) {
       EXPECT_GT(counts["FindFirstFileW"], 0u) << "a file that cannot be opened is told from a missing one by a search";
     }
     EXPECT_EQ(leftOpen(), "");
