@@ -1,14 +1,15 @@
 // The shipped kqtarvol.dll meeting failing Windows calls, under Wine: every run is a child
-// process of its own that loads the built DLL and points the DLL's imports of the calls below at wrappers that count
-// the calls of a first open through SMBIOS and the description files. Call k fails (once, or
-// from then on), the others reach the system. The registry's functions, which the DLL resolves
-// with GetProcAddress from advapi32 loaded on demand, are reached through its import of
-// GetProcAddress.
+// process of its own that loads the built DLL and points the DLL's imports of the calls below at
+// wrappers that count the calls of a first open through SMBIOS and the description files. Call k
+// fails (once, or from then on), the others reach the system. The registry's functions, which
+// the DLL resolves with GetProcAddress from advapi32 loaded on demand, are reached through its
+// import of GetProcAddress.
 //
-// Every run must end in a code of the public header or with the controller; every handle,
-// stream and module the wrapped calls handed out must be released by then; and the next open of
-// the same loaded DLL, without faults, must find the controller. A name of the table that the
-// DLL does not import fails the test: the table follows what the DLL calls.
+// Every run must end in a code of the public header or with the controller; every file handle,
+// search, module and registry key the wrapped calls handed out must be released by then; and the
+// next open of the same loaded DLL, without faults, must find the controller. A name of the
+// table that the DLL does not import, or a call that no open makes, fails the test: the table
+// follows what the DLL calls.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -44,19 +45,20 @@ struct tFaults {
   // What the wrapped calls handed out and did not get back yet.
   std::set<void*> m_Handles;
   std::set<void*> m_Searches;
-  std::set<void*> m_Streams;
   std::multiset<void*> m_Modules;
   std::set<void*> m_Keys;
 };
 tFaults gFaults;
 
-// A file that cannot be had, whatever the counting says: its opens fail (locked) or, opened,
-// its reads fail (a bad sector).
-enum class tFileFault { kNone, kLocked, kUnreadable };
+// A file that cannot be had, whatever the counting says: its opens fail with a sharing
+// violation (locked), or, opened, its reads fail (a bad sector), or its share went away (its
+// opens and the searches of its name fail).
+enum class tFileFault { kNone, kLocked, kUnreadable, kGone };
 struct tBadFile {
   tFileFault m_Fault = tFileFault::kNone;
-  std::wstring m_Name;  // the end of its path
-  std::set<FILE*> m_Streams;
+  std::wstring m_Name;      // the end of its path
+  std::set<HANDLE> m_Opened;  // its handles that the DLL holds
+  size_t m_Refused = 0;       // opens or reads of it that failed
 };
 tBadFile gBadFile;
 
@@ -103,7 +105,10 @@ struct tOriginals {
   HANDLE(WINAPI* createFileW)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
   BOOL(WINAPI* getFileSizeEx)(HANDLE, PLARGE_INTEGER);
   BOOL(WINAPI* getFileTime)(HANDLE, LPFILETIME, LPFILETIME, LPFILETIME);
+  BOOL(WINAPI* readFile)(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED);
   BOOL(WINAPI* closeHandle)(HANDLE);
+  BOOL(WINAPI* getFileAttributesExW)(LPCWSTR, GET_FILEEX_INFO_LEVELS, LPVOID);
+  HANDLE(WINAPI* findFirstFileExW)(LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS, LPVOID, DWORD);
   HANDLE(WINAPI* findFirstFileW)(LPCWSTR, LPWIN32_FIND_DATAW);
   BOOL(WINAPI* findNextFileW)(HANDLE, LPWIN32_FIND_DATAW);
   BOOL(WINAPI* findClose)(HANDLE);
@@ -111,9 +116,6 @@ struct tOriginals {
   BOOL(WINAPI* freeLibrary)(HMODULE);
   FARPROC(WINAPI* getProcAddress)(HMODULE, LPCSTR);
   UINT(WINAPI* getSystemFirmwareTable)(DWORD, DWORD, PVOID, DWORD);
-  FILE*(__cdecl* wfopen)(const wchar_t*, const wchar_t*);
-  size_t(__cdecl* fread)(void*, size_t, size_t, FILE*);
-  int(__cdecl* fclose)(FILE*);
   void*(__cdecl* malloc)(size_t);
   void*(__cdecl* calloc)(size_t, size_t);
   void*(__cdecl* realloc)(void*, size_t);
@@ -128,12 +130,16 @@ tOriginals gReal;
 
 HANDLE WINAPI fakeCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                               DWORD disposition, DWORD flags, HANDLE model) {
-  if (fails("CreateFileW")) {
-    SetLastError(ERROR_SHARING_VIOLATION);
+  const bool gone = isBadFile(path) && gBadFile.m_Fault == tFileFault::kGone;
+  const bool locked = isBadFile(path) && gBadFile.m_Fault == tFileFault::kLocked;
+  gBadFile.m_Refused += locked || gone ? 1 : 0;
+  if (fails("CreateFileW") || locked || gone) {
+    SetLastError(gone ? ERROR_NETNAME_DELETED : ERROR_SHARING_VIOLATION);
     return INVALID_HANDLE_VALUE;
   }
   HANDLE file = gReal.createFileW(path, access, share, security, disposition, flags, model);
   if (file != INVALID_HANDLE_VALUE) gFaults.m_Handles.insert(file);
+  if (file != INVALID_HANDLE_VALUE && isBadFile(path)) gBadFile.m_Opened.insert(file);
   return file;
 }
 BOOL WINAPI fakeGetFileSizeEx(HANDLE file, PLARGE_INTEGER size) {
@@ -150,13 +156,43 @@ BOOL WINAPI fakeGetFileTime(HANDLE file, LPFILETIME created, LPFILETIME accessed
   }
   return gReal.getFileTime(file, created, accessed, written);
 }
+BOOL WINAPI fakeReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
+  const bool unreadable = gBadFile.m_Opened.count(file) != 0;
+  gBadFile.m_Refused += unreadable ? 1 : 0;
+  if (fails("ReadFile") || unreadable) {
+    if (read != nullptr) *read = 0;
+    SetLastError(ERROR_CRC);  // what a bad sector gives
+    return FALSE;
+  }
+  return gReal.readFile(file, buffer, size, read, overlapped);
+}
 BOOL WINAPI fakeCloseHandle(HANDLE handle) {
   gFaults.m_Handles.erase(handle);
+  gBadFile.m_Opened.erase(handle);
   return gReal.closeHandle(handle);
 }
-HANDLE WINAPI fakeFindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW found) {
-  if (fails("FindFirstFileW")) {
+BOOL WINAPI fakeGetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID data) {
+  if (fails("GetFileAttributesExW")) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return gReal.getFileAttributesExW(path, level, data);
+}
+HANDLE WINAPI fakeFindFirstFileExW(LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID found, FINDEX_SEARCH_OPS op,
+                                   LPVOID filter, DWORD flags) {
+  if (fails("FindFirstFileExW")) {
     SetLastError(ERROR_NOT_READY);
+    return INVALID_HANDLE_VALUE;
+  }
+  HANDLE search = gReal.findFirstFileExW(pattern, level, found, op, filter, flags);
+  if (search != INVALID_HANDLE_VALUE) gFaults.m_Searches.insert(search);
+  return search;
+}
+// Asked only after an open failed, to tell a file that cannot be opened from a missing one.
+HANDLE WINAPI fakeFindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW found) {
+  const bool gone = isBadFile(pattern) && gBadFile.m_Fault == tFileFault::kGone;
+  if (fails("FindFirstFileW") || gone) {
+    SetLastError(gone ? ERROR_NETNAME_DELETED : ERROR_NOT_READY);
     return INVALID_HANDLE_VALUE;
   }
   HANDLE search = gReal.findFirstFileW(pattern, found);
@@ -231,29 +267,6 @@ FARPROC WINAPI fakeGetProcAddress(HMODULE module, LPCSTR name) {
     return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&fakeRegQueryValueExA));
   }
   return address;
-}
-FILE* __cdecl fakeWfopen(const wchar_t* path, const wchar_t* mode) {
-  if (fails("_wfopen") || (isBadFile(path) && gBadFile.m_Fault == tFileFault::kLocked)) {
-    errno = EACCES;
-    return nullptr;
-  }
-  FILE* stream = gReal.wfopen(path, mode);
-  if (stream != nullptr) gFaults.m_Streams.insert(stream);
-  if (stream != nullptr && isBadFile(path)) gBadFile.m_Streams.insert(stream);
-  return stream;
-}
-size_t __cdecl fakeFread(void* buffer, size_t size, size_t count, FILE* stream) {
-  if (fails("fread") || gBadFile.m_Streams.count(stream) != 0) {
-    stream->_flag |= _IOERR;  // what a failed read of the system leaves on the stream
-    errno = EIO;
-    return 0;
-  }
-  return gReal.fread(buffer, size, count, stream);
-}
-int __cdecl fakeFclose(FILE* stream) {
-  gFaults.m_Streams.erase(stream);
-  gBadFile.m_Streams.erase(stream);
-  return gReal.fclose(stream);
 }
 void* __cdecl fakeMalloc(size_t size) {
   if (fails("malloc")) {
@@ -333,7 +346,12 @@ const std::vector<tImport>& imports() {
       {"kernel32.dll", "CreateFileW", reinterpret_cast<const void*>(&fakeCreateFileW), slot(gReal.createFileW)},
       {"kernel32.dll", "GetFileSizeEx", reinterpret_cast<const void*>(&fakeGetFileSizeEx), slot(gReal.getFileSizeEx)},
       {"kernel32.dll", "GetFileTime", reinterpret_cast<const void*>(&fakeGetFileTime), slot(gReal.getFileTime)},
+      {"kernel32.dll", "ReadFile", reinterpret_cast<const void*>(&fakeReadFile), slot(gReal.readFile)},
       {"kernel32.dll", "CloseHandle", reinterpret_cast<const void*>(&fakeCloseHandle), slot(gReal.closeHandle)},
+      {"kernel32.dll", "GetFileAttributesExW", reinterpret_cast<const void*>(&fakeGetFileAttributesExW),
+       slot(gReal.getFileAttributesExW)},
+      {"kernel32.dll", "FindFirstFileExW", reinterpret_cast<const void*>(&fakeFindFirstFileExW),
+       slot(gReal.findFirstFileExW)},
       {"kernel32.dll", "FindFirstFileW", reinterpret_cast<const void*>(&fakeFindFirstFileW), slot(gReal.findFirstFileW)},
       {"kernel32.dll", "FindNextFileW", reinterpret_cast<const void*>(&fakeFindNextFileW), slot(gReal.findNextFileW)},
       {"kernel32.dll", "FindClose", reinterpret_cast<const void*>(&fakeFindClose), slot(gReal.findClose)},
@@ -342,9 +360,6 @@ const std::vector<tImport>& imports() {
       {"kernel32.dll", "GetProcAddress", reinterpret_cast<const void*>(&fakeGetProcAddress), slot(gReal.getProcAddress)},
       {"kernel32.dll", "GetSystemFirmwareTable", reinterpret_cast<const void*>(&fakeGetSystemFirmwareTable),
        slot(gReal.getSystemFirmwareTable)},
-      {"msvcrt.dll", "_wfopen", reinterpret_cast<const void*>(&fakeWfopen), slot(gReal.wfopen)},
-      {"msvcrt.dll", "fread", reinterpret_cast<const void*>(&fakeFread), slot(gReal.fread)},
-      {"msvcrt.dll", "fclose", reinterpret_cast<const void*>(&fakeFclose), slot(gReal.fclose)},
       {"msvcrt.dll", "malloc", reinterpret_cast<const void*>(&fakeMalloc), slot(gReal.malloc)},
       {"msvcrt.dll", "calloc", reinterpret_cast<const void*>(&fakeCalloc), slot(gReal.calloc)},
       {"msvcrt.dll", "realloc", reinterpret_cast<const void*>(&fakeRealloc), slot(gReal.realloc)},
@@ -356,10 +371,12 @@ const std::vector<tImport>& imports() {
 }
 
 // The calls that a first open must make, each at least once: a wrapper that is never reached
-// tests nothing. The registry's two come through GetProcAddress.
+// tests nothing. The registry's two come through GetProcAddress. FindFirstFileW, asked only
+// when a file cannot be opened, is made to be reached by the locked files below.
 const char* const kExpectedCalls[] = {
-    "FindFirstFileW", "FindNextFileW", "LoadLibraryExW", "GetProcAddress(", "RegOpenKeyExA", "RegQueryValueExA",
-    "GetSystemFirmwareTable", "_wfopen", "fread", "GetFileSizeEx", "GetFileTime", "malloc",
+    "FindFirstFileExW", "FindNextFileW", "GetFileAttributesExW", "CreateFileW",      "GetFileSizeEx",
+    "GetFileTime",      "ReadFile",      "LoadLibraryExW",       "GetProcAddress(", "RegOpenKeyExA",
+    "RegQueryValueExA", "GetSystemFirmwareTable",                "malloc",
 };
 
 // kqtarvol.dll of the build with the table's imports wrapped, for one run.
@@ -487,7 +504,6 @@ std::string leftOpen() {
   std::string open;
   if (!gFaults.m_Handles.empty()) open += std::to_string(gFaults.m_Handles.size()) + " file handles ";
   if (!gFaults.m_Searches.empty()) open += std::to_string(gFaults.m_Searches.size()) + " searches ";
-  if (!gFaults.m_Streams.empty()) open += std::to_string(gFaults.m_Streams.size()) + " streams ";
   if (!gFaults.m_Modules.empty()) open += std::to_string(gFaults.m_Modules.size()) + " modules ";
   if (!gFaults.m_Keys.empty()) open += std::to_string(gFaults.m_Keys.size()) + " registry keys ";
   return open;
@@ -496,7 +512,6 @@ std::string leftOpen() {
 void resetWatch() {
   gFaults.m_Handles.clear();
   gFaults.m_Searches.clear();
-  gFaults.m_Streams.clear();
   gFaults.m_Modules.clear();
   gFaults.m_Keys.clear();
 }
@@ -562,7 +577,7 @@ tRun runHere(size_t k, bool persist, std::map<std::string, size_t>* counts = nul
   resetWatch();
   kqdouble_reset();
   kqdouble_forceResult("KQCNTDRV_openController", 0, -26950);  // no session: SMBIOS decides
-  gFaults = tFaults{true, persist, k, 0, nullptr, counts, {}, {}, {}, {}, {}};
+  gFaults = tFaults{true, persist, k, 0, nullptr, counts, {}, {}, {}, {}};
   run.m_Outcome = product.openAndClose(run.m_Problem);
   gFaults.m_Armed = false;
   run.m_Calls = gFaults.m_Calls;
@@ -652,14 +667,15 @@ TEST(DllImportFaults, DISABLED_OneRun) {
   writeResult(runHere(k, persist != 0));
 }
 
-// A known fault of the statically linked runtime, not of the library's code: raising a C++
-// exception while the heap refuses fails inside it. The first exception a loaded DLL raises
-// sets up the threads runtime's once-objects (whose calloc result is written through unchecked)
-// and the unwinder's state (which aborts); and when the exception's own allocation fails, the
-// emergency pool locks a mutex that the threads runtime initialises lazily with calloc, whose
-// failure is thrown as a lock error, whose allocation goes to the pool again, until the stack
-// is gone. Runs whose heap allocation fails and that end so are printed with the place and tell
-// nothing of the library's own handling; every other outcome is checked.
+// A known fault of the statically linked runtime, not of the library's code: its once-objects
+// and raising a C++ exception fail inside it while the heap refuses. The threads runtime writes
+// through an unchecked calloc result when it sets up a once-object (the first use of the C++
+// locale, the first exception a loaded DLL raises); the unwinder's state aborts when it cannot be
+// allocated; and when an exception's own allocation fails, the emergency pool locks a mutex that
+// the threads runtime initialises lazily with calloc, whose failure is thrown as a lock error,
+// whose allocation goes to the pool again, until the stack is gone. Runs whose heap allocation
+// fails and that end so are printed with the place and tell nothing of the library's own
+// handling; every other outcome is checked.
 bool isRuntimeHeapFault(const tRun& run) {
   const bool heap = isHeapCall(run.m_Call.c_str());
   const bool ended = run.m_Outcome == "crashed" || run.m_Outcome == "ended by abort" ||
@@ -721,8 +737,8 @@ TEST(DllImportFaults, EveryCallOfAFirstOpenFailsInTurn) {
 }
 
 // Through the shipped DLL: a description that cannot be had hides no other, and is no answer of
-// "none" (a locked or unreadable matching file fails the open with -313316); the next open,
-// once the file reads, finds the controller.
+// "none" (a matching file that is locked, unreadable or on a share gone since the listing fails
+// the open with -313316); the next open, once the file reads, finds the controller.
 TEST(DllImportFaults, AnUnreadableDescriptionHidesNoOtherAndIsNoAnswerOfNone) {
   tInstall install;
   ASSERT_TRUE(install.ready());
@@ -744,6 +760,8 @@ TEST(DllImportFaults, AnUnreadableDescriptionHidesNoOtherAndIsNoAnswerOfNone) {
       {"unreadable, the matching file reads", tFileFault::kUnreadable, false, "found the controller"},
       {"the matching file locked", tFileFault::kLocked, true, "code -313316"},
       {"the matching file unreadable", tFileFault::kUnreadable, true, "code -313316"},
+      // Listed, then neither opened nor found again: still no answer of "none".
+      {"the matching file's share gone", tFileFault::kGone, true, "code -313316"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -755,12 +773,19 @@ TEST(DllImportFaults, AnUnreadableDescriptionHidesNoOtherAndIsNoAnswerOfNone) {
     resetWatch();
     kqdouble_reset();
     kqdouble_forceResult("KQCNTDRV_openController", 0, -26950);  // no session: SMBIOS decides
-    gBadFile.m_Fault = c.fault;
-    gBadFile.m_Name = L"\\bad.ini";
+    gBadFile = tBadFile{c.fault, L"\\bad.ini", {}, 0};
+    // Counted but never failed: which calls the open made around the bad file.
+    std::map<std::string, size_t> counts;
+    gFaults = tFaults{true, false, kMaxCalls, 0, nullptr, &counts, {}, {}, {}, {}};
     std::string problem;
     const std::string outcome = product.openAndClose(problem);
+    gFaults.m_Armed = false;
     gBadFile.m_Fault = tFileFault::kNone;
     EXPECT_EQ(outcome, c.outcome) << problem;
+    EXPECT_GT(gBadFile.m_Refused, 0u) << "the open never reached the bad file";
+    if (c.fault == tFileFault::kLocked || c.fault == tFileFault::kGone) {
+      EXPECT_GT(counts["FindFirstFileW"], 0u) << "a file that cannot be opened is told from a missing one by a search";
+    }
     EXPECT_EQ(leftOpen(), "");
     problem.clear();
     EXPECT_EQ(product.openAndClose(problem), "found the controller") << "the file reads again";
