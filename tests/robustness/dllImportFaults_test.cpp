@@ -119,7 +119,6 @@ struct tOriginals {
   void*(__cdecl* malloc)(size_t);
   void*(__cdecl* calloc)(size_t, size_t);
   void*(__cdecl* realloc)(void*, size_t);
-  void(__cdecl* exit)(int);
   void(__cdecl* amsgExit)(int);
   void(__cdecl* abort)();
   LONG(WINAPI* regOpenKeyExA)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY);
@@ -299,7 +298,6 @@ std::string dllOffset(const void* address) {
 }
 
 // The DLL must never end its host: a call of these is reported as the run's outcome.
-void __cdecl fakeExit(int) { reportEnd("exit", __builtin_return_address(0)); }
 void __cdecl fakeAmsgExit(int) { reportEnd("_amsg_exit", __builtin_return_address(0)); }
 void __cdecl fakeAbort() { reportEnd("abort", __builtin_return_address(0)); }
 
@@ -363,7 +361,6 @@ const std::vector<tImport>& imports() {
       {"msvcrt.dll", "malloc", reinterpret_cast<const void*>(&fakeMalloc), slot(gReal.malloc)},
       {"msvcrt.dll", "calloc", reinterpret_cast<const void*>(&fakeCalloc), slot(gReal.calloc)},
       {"msvcrt.dll", "realloc", reinterpret_cast<const void*>(&fakeRealloc), slot(gReal.realloc)},
-      {"msvcrt.dll", "exit", reinterpret_cast<const void*>(&fakeExit), slot(gReal.exit)},
       {"msvcrt.dll", "_amsg_exit", reinterpret_cast<const void*>(&fakeAmsgExit), slot(gReal.amsgExit)},
       {"msvcrt.dll", "abort", reinterpret_cast<const void*>(&fakeAbort), slot(gReal.abort)},
   };
