@@ -215,14 +215,17 @@ void cIniFile::RemoveSection(const char* section, tStatus& status) {
 
 void cIniFile::RenameSection(const char* section, const char* newName, tStatus& status) {
   if (!CanChange(status, 476, 485)) return;
-  tIniSection* found = iniFindSection(m_Document, section);
-  char* name = found != nullptr ? iniCopyTrimmed(newName) : nullptr;
-  if (name == nullptr) {
-    setIniFileStatus(status, kStatusSectionNotFound, 503);
-    return;
+  // The section a lookup gives (the cached one first), renamed through the document so that its
+  // name table follows.
+  const tIniSection* found = iniFindSection(m_Document, section);
+  uint32_t position = found != nullptr ? iniFindSectionPosition(m_Document, section) : 0;
+  if (position != 0 && iniSectionAt(m_Document, position) != found) {
+    // The cache held a later section of the same name.
+    while (iniSectionAt(m_Document, position) != found) ++position;
   }
-  iniFree(found->name);
-  found->name = name;
+  if (position == 0 || iniRenameSection(m_Document, position, newName) != 0) {
+    setIniFileStatus(status, kStatusSectionNotFound, 503);
+  }
 }
 
 bool cIniFile::HasFileChanged(tStatus& status) {
