@@ -2,6 +2,7 @@
 #include "pxidrivertools/inifile/cIniFile.h"
 
 #include <chrono>
+#include <cstring>
 #include <new>
 #include <thread>
 
@@ -223,9 +224,24 @@ void cIniFile::RenameSection(const char* section, const char* newName, tStatus& 
     // The cache held a later section of the same name.
     while (iniSectionAt(m_Document, position) != found) ++position;
   }
-  if (position == 0 || iniRenameSection(m_Document, position, newName) != 0) {
+  if (position == 0) {
+    setIniFileStatus(status, kStatusSectionNotFound, 503);
+    return;
+  }
+  // The new name is stored trimmed (so padding is no fault here), and it may repeat another
+  // section's; what the file cannot carry at all is refused.
+  char* trimmed = iniCopyTrimmed(newName);
+  if (trimmed == nullptr) {
+    setIniFileStatus(status, kStatusSectionNotFound, 503);
+    return;
+  }
+  const bool carried = iniSectionNameCarried(m_Document, trimmed) && std::strcmp(trimmed, kIniNullSectionName) != 0;
+  if (!carried) {
+    setIniFileStatus(status, kStatusWriteFailed, 503);
+  } else if (iniRenameSection(m_Document, position, trimmed) != 0) {
     setIniFileStatus(status, kStatusSectionNotFound, 503);
   }
+  iniFree(trimmed);
 }
 
 bool cIniFile::HasFileChanged(tStatus& status) {

@@ -146,24 +146,44 @@ tLayout layoutOf(const tIniItem* item, const tSettings& settings, size_t* chunk)
   return tLayout::kPieces;
 }
 
-// The pieces of a value written as continuation lines: chunk characters each, or up to the
-// last break character within them.
+// Length of the piece at the offset: window characters, or up to the last break character
+// within them.
+size_t pieceLengthAt(const std::string& value, size_t at, size_t window, const tSettings& settings) {
+  const size_t left = value.size() - at;
+  if (left <= window) return left;
+  if (settings.breakChar != 0) {
+    // Only within the window: a search that ran on towards the start would make this quadratic.
+    for (size_t end = at + window; end > at; --end) {
+      if (value[end - 1] == char(settings.breakChar)) return end - at;
+    }
+  }
+  return window;
+}
+
+// The quote a piece of an unquoted value loses when read back: it begins and ends with a quote
+// the read flags strip; 0 when none.
+char quoteLost(const std::string& piece, uint32_t readFlags) {
+  if (piece.size() < 2 || piece.front() != piece.back()) return 0;
+  if (piece.front() == '"' && (readFlags & kIniReadStripDoubleQuotes) != 0) return '"';
+  if (piece.front() == '\'' && (readFlags & kIniReadStripSingleQuotes) != 0) return '\'';
+  return 0;
+}
+
+// The value texts of the continuation lines of an item: chunk characters each, or up to the
+// last break character within them. A piece of an unquoted value that would lose its quotes is
+// cut two shorter (when the chunk allows) and, if it still would, written in quotes of its own.
 std::vector<std::string> piecesOf(const tIniItem* item, size_t chunk, const tSettings& settings) {
   std::vector<std::string> pieces;
   const std::string value = item->value;
   for (size_t at = 0; at < value.size();) {
-    const size_t left = value.size() - at;
-    size_t length = left <= chunk ? left : chunk;
-    if (left > chunk && settings.breakChar != 0) {
-      // Only within the window: a search that ran on towards the start would make this quadratic.
-      for (size_t end = at + chunk; end > at; --end) {
-        if (value[end - 1] == char(settings.breakChar)) {
-          length = end - at;
-          break;
-        }
-      }
+    size_t length = pieceLengthAt(value, at, chunk, settings);
+    char quote = 0;
+    if (item->quote == kIniNoQuote && quoteLost(value.substr(at, length), settings.readFlags) != 0) {
+      if (chunk > 2) length = pieceLengthAt(value, at, chunk - 2, settings);
+      quote = quoteLost(value.substr(at, length), settings.readFlags);
     }
-    pieces.push_back(value.substr(at, length));
+    const std::string piece = value.substr(at, length);
+    pieces.push_back(quote != 0 ? quote + piece + quote : piece);
     at += length;
   }
   return pieces;
