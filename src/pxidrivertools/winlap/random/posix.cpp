@@ -14,33 +14,32 @@ namespace nKqTalvoren_16_2 {
 namespace nWinlap {
 
 namespace {
-bool fillFromDevice(unsigned char* out, size_t size) {
-  const int file = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  if (file < 0) return false;
+// Calls read until the buffer is full; the number of bytes still missing.
+template <class tRead>
+size_t fill(unsigned char* out, size_t size, tRead read) {
   while (size != 0) {
-    const ssize_t got = read(file, out, size);
+    const ssize_t got = read(out, size);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     out += got;
     size -= size_t(got);
   }
-  close(file);
-  return size == 0;
+  return size;
 }
 }  // namespace
 
 bool FillSystemRandom(void* buffer, size_t size) {
   const int savedErrno = errno;
   unsigned char* out = static_cast<unsigned char*>(buffer);
-  size_t left = size;
-  while (left != 0) {
-    const ssize_t got = getrandom(out, left, GRND_NONBLOCK);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    out += got;
-    left -= size_t(got);
+  const size_t left = fill(out, size, [](unsigned char* to, size_t count) { return getrandom(to, count, GRND_NONBLOCK); });
+  bool filled = left == 0;
+  if (!filled) {
+    const int file = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (file >= 0) {
+      filled = fill(out + (size - left), left, [file](unsigned char* to, size_t count) { return read(file, to, count); }) == 0;
+      close(file);
+    }
   }
-  const bool filled = left == 0 || fillFromDevice(out, left);
   errno = savedErrno;
   return filled;
 }
