@@ -9,6 +9,7 @@
 #include "iniTestSupport.h"
 #include "pxidrivertools/inifile/iniIndex.h"
 #include "pxidrivertools/inifile/iniReader.h"
+#include "pxidrivertools/winlap/random/kqRandom.h"
 
 namespace nKqTalvoren_16_2 {
 namespace {
@@ -188,7 +189,10 @@ TEST(iniIndex, KeysComeFromTheSourceOrVaryWithoutIt) {
   const tIniHashKey first = iniNewHashKey(failing);
   const tIniHashKey second = iniNewHashKey(failing);
   EXPECT_TRUE(first.k0 != second.k0 || first.k1 != second.k1);
-  // The system's source, twice: two draws of 64 bits agree only by a fault.
+  // The system's source is there (under Wine too), and two draws of 64 bits agree only by a fault.
+  uint32_t words[4] = {0, 0, 0, 0};
+  EXPECT_TRUE(nWinlap::FillSystemRandom(words, sizeof words));
+  EXPECT_TRUE(words[0] != 0 || words[1] != 0 || words[2] != 0 || words[3] != 0);
   const tIniHashKey a = iniNewHashKey();
   const tIniHashKey b = iniNewHashKey();
   EXPECT_TRUE(a.k0 != b.k0 || a.k1 != b.k1);
