@@ -183,6 +183,25 @@ TEST_F(tIniValuesTest, SettersRefuseNamesTheFileCannotCarry) {
   EXPECT_TRUE(hasStatus(status, 0, 0));
 }
 
+// A rename takes the section a lookup gives, the cached one first: after the third section was
+// renamed onto the first one's name, renaming that name again renames the third.
+TEST_F(tIniValuesTest, RenameTakesTheCachedSectionOfARepeatedName) {
+  ASSERT_TRUE(hasStatus(open(m_File, "[A]\na=1\n[B]\nb=2\n[C]\nc=3\n"), 0, 0));
+  tStatus status;
+  EXPECT_TRUE(m_File.HasSection("C", status));
+  m_File.RenameSection("C", "A", status);
+  m_File.RenameSection("A", "Z", status);
+  tStringVector names;
+  m_File.GetSectionNames(names, status);
+  EXPECT_EQ(names, (tStringVector{"A", "B", "Z"}));
+  std::string value;
+  m_File.GetString("Z", "c", value, status);
+  EXPECT_EQ(value, "3");
+  m_File.GetString("A", "a", value, status);
+  EXPECT_EQ(value, "1");
+  EXPECT_TRUE(hasStatus(status, 0, 0));
+}
+
 TEST_F(tIniValuesTest, RenameRefusesNamesTheFileCannotCarry) {
   for (const char* name : {"a]b", "a\nb", "", "   ", "(null)"}) {
     SCOPED_TRACE(name);
