@@ -72,15 +72,17 @@ struct tEntry {
   }
 };
 
-// Free room: the NUL bytes between the text's terminating NUL and the marker.
-size_t freeRoom(const char* position) {
+// Whether the free room (the NUL bytes between the text's terminating NUL and the marker) holds
+// needed bytes. Only as many are looked at as are needed: a large buffer filled entry by entry
+// would otherwise be counted through again for every entry.
+bool hasRoom(const char* position, size_t needed) {
   const char* p = position + std::strlen(position) + 1;
   size_t room = 0;
-  while (*p == '\0') {
+  while (room < needed && *p == '\0') {
     ++room;
     ++p;
   }
-  return room;
+  return room == needed;
 }
 
 char matchingOpener(char closer) { return closer == '}' ? '{' : '['; }
@@ -112,7 +114,7 @@ char* insertEntry(char* position, const tEntry& entry, tGrowStep grow) {
       empty = true;
     }
     const size_t needed = length + (empty ? 0 : 1);
-    if (freeRoom(p) < needed) {
+    if (!hasRoom(p, needed)) {
       if (grow.m_Grow == nullptr || grow.m_Status == nullptr) return nullptr;
       position = grow.m_Grow(position, *grow.m_Status);
       if (position == nullptr) return nullptr;

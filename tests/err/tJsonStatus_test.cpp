@@ -143,6 +143,26 @@ TEST(tJsonStatus, ScanFindsTheOutermostCloser) {
   }
 }
 
+// The room is measured only as far as an entry needs it: an entry that takes the last free byte
+// fits without growing, one byte more grows the buffer.
+TEST(tJsonStatus, EntryFillingTheRoomExactlyFitsAndOneByteMoreGrows) {
+  for (const size_t extra : {size_t(0), size_t(1)}) {
+    SCOPED_TRACE(extra);
+    tJsonStatus status;
+    status.resetDetails("{}");
+    ASSERT_EQ(status.getCapacity(), 512u);
+    // 512 bytes: "{}", the terminating NUL, the room, the marker. The entry "k":"v..." takes
+    // the value's length plus 6 bytes and no comma in an empty object.
+    const size_t room = 512 - 2 - 1 - 1;
+    const std::string value(room - 6 + extra, 'v');
+    char* p = addStringEntry(findInsertionPoint(status.details()), "k", value.c_str(), status.growStep());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(status.getCapacity(), extra == 0 ? 512u : 1024u);
+    expectLayout(status);
+    EXPECT_EQ(std::string(status.getDetails()), "{\"k\":\"" + value + "\"}");
+  }
+}
+
 TEST(tJsonStatus, GrowsFrom512To1024KeepingTheText) {
   tJsonStatus status;
   status.setFromSite(-52005, kAttributeSite);

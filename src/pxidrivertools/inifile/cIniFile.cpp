@@ -2,6 +2,7 @@
 #include "pxidrivertools/inifile/cIniFile.h"
 
 #include <chrono>
+#include <cstring>
 #include <new>
 #include <thread>
 
@@ -226,14 +227,32 @@ void cIniFile::RemoveSection(const char* section, tStatus& status) {
 
 void cIniFile::RenameSection(const char* section, const char* newName, tStatus& status) {
   if (!CanChange(status, 476, 485)) return;
-  tIniSection* found = iniFindSection(m_Document, section);
-  char* name = found != nullptr ? iniCopyTrimmed(newName) : nullptr;
-  if (name == nullptr) {
+  // The section a lookup gives (the cached one first), renamed through the document so that its
+  // name table follows.
+  const tIniSection* found = iniFindSection(m_Document, section);
+  uint32_t position = found != nullptr ? iniFindSectionPosition(m_Document, section) : 0;
+  if (position != 0 && iniSectionAt(m_Document, position) != found) {
+    // The cache held a later section of the same name.
+    while (iniSectionAt(m_Document, position) != found) ++position;
+  }
+  if (position == 0) {
     setIniFileStatus(status, kStatusSectionNotFound, 503);
     return;
   }
-  iniFree(found->name);
-  found->name = name;
+  // The new name is stored trimmed (so padding is no fault here), and it may repeat another
+  // section's; what the file cannot carry at all is refused.
+  char* trimmed = iniCopyTrimmed(newName);
+  if (trimmed == nullptr) {
+    setIniFileStatus(status, kStatusSectionNotFound, 503);
+    return;
+  }
+  const bool carried = iniSectionNameCarried(m_Document, trimmed) && std::strcmp(trimmed, kIniNullSectionName) != 0;
+  if (!carried) {
+    setIniFileStatus(status, kStatusWriteFailed, 503);
+  } else if (iniRenameSection(m_Document, position, trimmed) != 0) {
+    setIniFileStatus(status, kStatusSectionNotFound, 503);
+  }
+  iniFree(trimmed);
 }
 
 bool cIniFile::HasFileChanged(tStatus& status) {

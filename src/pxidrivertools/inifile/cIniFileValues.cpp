@@ -7,6 +7,7 @@
 #include "pxidrivertools/inifile/cIniFileSite.h"
 #include "pxidrivertools/inifile/iniMemory.h"
 #include "pxidrivertools/inifile/iniText.h"
+#include "pxidrivertools/inifile/iniWriter.h"
 #include "pxidrivertools/inifile/tIniDocument.h"
 #include "pxidrivertools/stringutil/stringutil.h"
 
@@ -22,6 +23,12 @@ bool isBlank(const char* text) {
 
 void cIniFile::StoreValue(const char* section, const char* key, const char* value, uint32_t quote,
                           uint32_t failedLine, tStatus& status) {
+  // A name the file cannot carry would come back as another one, or not at all, after Save and
+  // Open: refused here, before anything is stored.
+  if (!iniSectionNameCarried(m_Document, section) || !iniKeyCarried(m_Document, key)) {
+    setIniFileStatus(status, kStatusWriteFailed, failedLine);
+    return;
+  }
   // 0 means the engine could not keep the item: that is a failure too, not a success.
   if (iniSetValue(m_Document, section, key, value, quote) <= 0) setIniFileStatus(status, kStatusWriteFailed, failedLine);
 }

@@ -158,6 +158,7 @@ void iniSectionDestroy(tIniSection* section) {
 void iniDocClearSections(tIniDocument* document) {
   for (uint32_t i = 1; i <= iniSectionCount(document); ++i) iniSectionDestroy(iniSectionAt(document, i));
   iniArrayFree(&document->sections);
+  iniIndexFree(&document->sectionIndex);
   document->cachedSection = nullptr;
 }
 
@@ -200,10 +201,11 @@ tIniItem* iniItemCreate(const char* key, const char* value, int32_t line, uint32
 }
 
 uint32_t iniFindSectionPosition(const tIniDocument* document, const char* name) {
-  for (uint32_t i = 1; i <= iniSectionCount(document); ++i) {
-    if (iniNamesMatch(document, iniSectionAt(document, i)->name, name)) return i;
-  }
-  return 0;
+  if (name == nullptr) return 0;
+  // The table is a cache of the sections array: filling it changes nothing a caller can see.
+  tIniDocument* indexed = const_cast<tIniDocument*>(document);
+  return iniIndexFind(&indexed->sectionIndex, &document->sections, iniSectionNameOf, document->caseSensitive != 0,
+                      name, std::strlen(name));
 }
 
 uint32_t iniFindItemPosition(const tIniDocument* document, const tIniSection* section, const char* key) {
@@ -227,8 +229,21 @@ tIniSection* iniDetachSection(tIniDocument* document, uint32_t position) {
   tIniSection* section = iniSectionAt(document, position);
   if (section == nullptr) return nullptr;
   iniArrayRemoveRange(&document->sections, position, 1);
+  iniIndexRemoved(&document->sectionIndex, &document->sections, iniSectionNameOf, position, section->name);
   if (document->cachedSection == section) document->cachedSection = nullptr;
   return section;
+}
+
+int iniRenameSection(tIniDocument* document, uint32_t position, const char* name) {
+  tIniSection* section = iniSectionAt(document, position);
+  if (section == nullptr) return kIniNotFound;
+  char* copy = iniCopyTrimmed(name);
+  if (copy == nullptr) return kIniOutOfMemory;
+  char* old = section->name;
+  section->name = copy;
+  iniIndexRenamed(&document->sectionIndex, &document->sections, iniSectionNameOf, position, old);
+  iniFree(old);
+  return 0;
 }
 
 int iniGetValue(tIniDocument* document, const char* section, const char* key, const char** value) {
@@ -300,7 +315,7 @@ int iniRemoveItem(tIniDocument* document, const char* section, const char* key) 
   if (position == 0) return 0;
   tIniItem* item = iniItemAt(found, position);
   iniArrayRemoveRange(&found->items, position, 1);
-  iniIndexFree(&found->keyIndex);  // later positions moved up
+  iniIndexRemoved(&found->keyIndex, &found->items, iniItemKeyOf, position, item->key);
   iniItemDestroy(item);
   return 1;
 }

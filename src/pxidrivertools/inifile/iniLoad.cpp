@@ -20,30 +20,9 @@ struct tRange {
   size_t length;
 };
 
-// The keys of the larger sections while merging, in one table for the whole load: (section,
-// key) to the item's position. All names seen during a load are trimmed, so without regard to case a
-// key has one upper-cased form and the table holds no two entries that one query could match.
-struct tKeySlot {
-  const tIniSection* section;  // none: free
-  uint32_t position;
-  uint32_t hash;
-};
-
-struct tKeyTable {
-  tKeySlot* slots;
-  uint32_t capacity;  // a power of two, or 0
-  uint32_t used;
-};
-
 struct tLoad {
   tIniDocument* document;
-  tIniSection* current;         // section the next key line goes to, none before the first header
-  tIniNameIndex* sectionIndex;  // finds repeated headers while merging; lives for the load only
-  tKeyTable keys;               // finds repeated keys while merging; lives for the load only
-  const tIniSection* keysOf;    // the one section whose keys the table holds, unless allKeys
-  bool allKeys;                 // the table holds the keys of every section of kDirectSearch items on
-  uint64_t reentered;           // keys entered again for a section taken up again
-  uint32_t lines;               // lines read so far
+  tIniSection* current;  // section the next key line goes to, none before the first header
   bool caseSensitive;
   bool merge;
   bool colon;
@@ -61,153 +40,16 @@ const char* findByte(const char* begin, const char* end, char c) {
   return static_cast<const char*>(std::memchr(begin, c, size_t(end - begin)));
 }
 
-uint32_t hashKey(const tLoad* load, const tIniSection* section, const char* key, size_t length) {
-  uint64_t hash = 1469598103934665603ull ^ (reinterpret_cast<uintptr_t>(section) >> 4);
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(key);
-  if (load->caseSensitive) {
-    for (size_t i = 0; i < length; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
-  } else {
-    for (size_t i = 0; i < length; ++i) hash = (hash ^ iniToUpper(p[i])) * 1099511628211ull;
-  }
-  return uint32_t(hash ^ (hash >> 32));
-}
-
-bool sameKey(const tLoad* load, const char* stored, const char* key, size_t length) {
-  if (load->caseSensitive) return iniNameMatchesRange(true, stored, key, length);
-  const unsigned char* a = reinterpret_cast<const unsigned char*>(stored);
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(key);
-  for (size_t i = 0; i < length; ++i) {
-    if (a[i] == '\0' || iniToUpper(a[i]) != iniToUpper(b[i])) return false;
-  }
-  return a[length] == '\0';
-}
-
-// Position of the key in the section, 0 when new; *slot gets the free slot where it would go.
-uint32_t findKey(const tLoad* load, const tIniSection* section, const char* key, size_t length, uint32_t hash,
-                 tKeySlot** slot) {
-  const uint32_t mask = load->keys.capacity - 1;
-  for (uint32_t at = hash & mask;; at = (at + 1) & mask) {
-    tKeySlot* candidate = &load->keys.slots[at];
-    if (candidate->section == nullptr) {
-      *slot = candidate;
-      return 0;
-    }
-    if (candidate->hash == hash && candidate->section == section &&
-        sameKey(load, iniItemAt(section, candidate->position)->key, key, length)) {
-      return candidate->position;
-    }
-  }
-}
-
-// Room for one more key; false when memory runs out.
-bool reserveKey(tKeyTable* keys) {
-  if ((keys->used + 1) * 2 <= keys->capacity) return true;
-  if (keys->capacity > UINT32_MAX / 4) return false;
-  const uint32_t capacity = keys->capacity == 0 ? 32 : keys->capacity * 2;
-  tKeySlot* slots = static_cast<tKeySlot*>(iniCalloc(capacity, sizeof(tKeySlot)));
-  if (slots == nullptr) return false;
-  for (uint32_t i = 0; i < keys->capacity; ++i) {
-    const tKeySlot& slot = keys->slots[i];
-    if (slot.section == nullptr) continue;
-    uint32_t at = slot.hash & (capacity - 1);
-    while (slots[at].section != nullptr) at = (at + 1) & (capacity - 1);
-    slots[at] = slot;
-  }
-  iniFree(keys->slots);
-  keys->slots = slots;
-  keys->capacity = capacity;
-  return true;
-}
-
-// Sections below this many items are searched directly, and their keys stay out of the table.
-constexpr uint32_t kDirectSearch = 8;
-
-// Enters the key of the item at the position, a key not in the table yet; false on -12.
-bool enterKey(tLoad* load, const tIniSection* section, uint32_t position) {
-  if (!reserveKey(&load->keys)) return false;
-  const char* key = iniItemAt(section, position)->key;
-  const size_t length = std::strlen(key);
-  const uint32_t hash = hashKey(load, section, key, length);
-  tKeySlot* slot = nullptr;
-  findKey(load, section, key, length, hash, &slot);
-  *slot = {section, position, hash};
-  ++load->keys.used;
-  return true;
-}
-
-// Empties the table, giving back room that a larger section needed before.
-void clearKeys(tKeyTable* keys) {
-  if (keys->capacity > 1024 && keys->used * 8 < keys->capacity) {
-    iniFree(keys->slots);
-    *keys = {nullptr, 0, 0};
-    return;
-  }
-  if (keys->slots != nullptr) std::memset(keys->slots, 0, size_t(keys->capacity) * sizeof(tKeySlot));
-  keys->used = 0;
-}
-
-// Makes the table hold the section's keys. It holds those of one section at a time, so that it
-// stays as small as the largest section and is found in the cache; a section taken up again
-// enters its keys again. Should that work outgrow the lines read (headers of large sections
-// taking turns), the table takes the keys of every section from then on, so a load stays
-// linear. False on -12.
-bool holdKeysOf(tLoad* load, const tIniSection* section) {
-  if (load->allKeys || load->keysOf == section) return true;
-  load->reentered += iniItemCount(section);
-  clearKeys(&load->keys);
-  load->keysOf = nullptr;
-  if (load->reentered > 2 * uint64_t(load->lines) + 64) {
-    load->allKeys = true;
-    const tIniArray* sections = &load->document->sections;
-    for (uint32_t s = 1; s <= sections->count; ++s) {
-      const tIniSection* each = static_cast<const tIniSection*>(sections->elements[s - 1]);
-      if (iniItemCount(each) < kDirectSearch) continue;
-      for (uint32_t i = 1; i <= iniItemCount(each); ++i) {
-        if (!enterKey(load, each, i)) return false;
-      }
-    }
-    return true;
-  }
-  for (uint32_t i = 1; i <= iniItemCount(section); ++i) {
-    if (!enterKey(load, section, i)) return false;
-  }
-  load->keysOf = section;
-  return true;
-}
-
-// Position of the key in the section, or 0; -12 in *result.
-uint32_t findInSection(tLoad* load, const tIniSection* section, tRange key, int32_t* result) {
-  const uint32_t count = iniItemCount(section);
-  if (count < kDirectSearch) {
-    for (uint32_t i = 1; i <= count; ++i) {
-      if (sameKey(load, iniItemAt(section, i)->key, key.begin, key.length)) return i;
-    }
-    return 0;
-  }
-  if (!holdKeysOf(load, section)) {
-    *result = kIniOutOfMemory;
-    return 0;
-  }
-  tKeySlot* slot = nullptr;
-  return findKey(load, section, key.begin, key.length, hashKey(load, section, key.begin, key.length), &slot);
-}
-
-// Enters the key just appended (a new one) once the section is large enough for the table:
-// all its keys when it has just become so; 0, or -12.
-int32_t keepInTable(tLoad* load, const tIniSection* section) {
-  const uint32_t count = iniItemCount(section);
-  if (count < kDirectSearch) return 0;
-  if (!load->allKeys && load->keysOf != section) return holdKeysOf(load, section) ? 0 : kIniOutOfMemory;
-  for (uint32_t position = count == kDirectSearch ? 1 : count; position <= count; ++position) {
-    if (!enterKey(load, section, position)) return kIniOutOfMemory;
-  }
-  return 0;
+// Position of the key in the section, or 0. The section's name table, which a large section
+// gets here while merging, stays with it for the document's life.
+uint32_t findInSection(const tLoad* load, tIniSection* section, tRange key) {
+  return iniIndexFind(&section->keyIndex, &section->items, iniItemKeyOf, load->caseSensitive, key.begin, key.length);
 }
 
 int32_t startSection(tLoad* load, int32_t line, tRange name) {
   tIniDocument* document = load->document;
-  const uint32_t position = load->merge ? iniIndexFind(&load->sectionIndex, &document->sections, iniSectionNameOf,
-                                                       load->caseSensitive, name.begin, name.length)
+  const uint32_t position = load->merge ? iniIndexFind(&document->sectionIndex, &document->sections,
+                                                       iniSectionNameOf, load->caseSensitive, name.begin, name.length)
                                         : 0;
   if (position != 0) {
     load->current = iniSectionAt(document, position);
@@ -252,9 +94,7 @@ int32_t addItem(tLoad* load, int32_t line, tRange key, tRange value) {
   tIniSection* section = load->current;
   const uint32_t quote = stripQuotes(&value, document->readFlags);
   if (load->merge) {
-    int32_t result = 0;
-    const uint32_t position = findInSection(load, section, key, &result);
-    if (result < 0) return result;
+    const uint32_t position = findInSection(load, section, key);
     if (position != 0) {
       tIniItem* item = iniItemAt(section, position);
       char* stored = iniCopyRange(value.begin, value.length);
@@ -271,7 +111,6 @@ int32_t addItem(tLoad* load, int32_t line, tRange key, tRange value) {
     iniItemDestroy(item);  // its room stays with the section
     return kIniOutOfMemory;
   }
-  if (load->merge) return keepInTable(load, section);
   return 0;
 }
 
@@ -342,8 +181,8 @@ const char* findLineEnd(const char* p, const char* end) {
 int32_t iniLoadText(tIniDocument* document, const char* text, size_t length, bool wholeText) {
   iniDocClearSections(document);
   document->firstBadLine = -1;
-  tLoad load = {document, nullptr, nullptr, {nullptr, 0, 0}, nullptr, false, 0, 0, document->caseSensitive != 0,
-                document->mergeDuplicates != 0, (document->readFlags & kIniReadColonAndOrphans) != 0};
+  tLoad load = {document, nullptr, document->caseSensitive != 0, document->mergeDuplicates != 0,
+                (document->readFlags & kIniReadColonAndOrphans) != 0};
   const char* p = text;
   const char* const end = text + length;
   // A line ends at LF, CR or NUL. Its first byte is dropped when it is one of these and differs
@@ -356,14 +195,11 @@ int32_t iniLoadText(tIniDocument* document, const char* text, size_t length, boo
     const char* lineEnd = findLineEnd(p, end);
     if (lineEnd == end && (lineEnd == p || !wholeText)) break;
     if (lines < INT32_MAX) ++lines;
-    load.lines = uint32_t(lines);
     result = loadLine(&load, lines, p, lineEnd);
     if (lineEnd == end) break;
     previousEnd = *lineEnd;
     p = lineEnd + 1;
   }
-  iniIndexFree(&load.sectionIndex);
-  iniFree(load.keys.slots);
   return result == 0 && wholeText ? iniJoinContinuations(document) : result;
 }
 

@@ -140,6 +140,14 @@ int32_t iniDocReadFileAtMost(tIniDocument* document, const char16_t* path, uint6
       document->fileTime = fileTime;
     }
   }
+  // A read that fails once the file is open leaves the document empty: neither the previous
+  // file's values nor a part of this one's are there for a caller that does not look at the
+  // result. A refused encoding or size is decided before anything is replaced and leaves the
+  // document as it was.
+  if (result < 0 && result != kIniUnsupportedEncoding && result != kIniFileTooLarge) {
+    iniDocClearSections(document);
+    document->firstBadLine = -1;
+  }
   return result;
 }
 

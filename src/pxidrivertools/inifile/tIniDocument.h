@@ -90,6 +90,7 @@ struct tIniDocument {
   char* path;                  // UTF-8 path last written, none before a write
   char16_t* pathW;             // UTF-16 path last read, none before a read
   uint64_t fileTime;           // last-write time at the last read or write
+  tIniNameIndex* sectionIndex; // finds sections by name; follows every change (iniIndex.h)
 };
 
 // A new document with the default settings, or none when memory runs out.
@@ -125,6 +126,9 @@ inline tIniItem* iniItemAt(const tIniSection* section, uint32_t position) {
 uint32_t iniFindSectionPosition(const tIniDocument* document, const char* name);
 // Position of the first item of that key in the section; 0 when none.
 uint32_t iniFindItemPosition(const tIniDocument* document, const tIniSection* section, const char* key);
+// Gives the section at the position a trimmed copy of the name; 0, or -12 (the name unchanged).
+// Names change only through here, so that the document's name table follows.
+int iniRenameSection(tIniDocument* document, uint32_t position, const char* name);
 // Takes the section at the position out of the document (clearing the cache if it is that one)
 // and returns it; the caller frees it with iniSectionDestroy.
 tIniSection* iniDetachSection(tIniDocument* document, uint32_t position);

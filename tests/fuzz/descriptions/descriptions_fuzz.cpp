@@ -268,7 +268,11 @@ void checkRemote(cPxieRemoteControllerIni& description, const tReference& refere
   check(reference.value("ModuleParams", "Labels") != nullptr);
   const uint32_t width = description.GetLinkWidthPerLabel();
   check(width == 0 || width == 1 || width == 4 || width == 8 || width == 16);
-  check((width == 0) == (reference.value("ModuleParams", "LinkWidthPerLabel") == nullptr));
+  // A blank value is no value: the file class reads it as a missing key (as «LinkWidthPerLabel =
+  // ""», which loses its quotes, does).
+  const char* widthText = reference.value("ModuleParams", "LinkWidthPerLabel");
+  const bool noWidth = widthText == nullptr || widthText[std::strspn(widthText, " \t\n\v\f\r")] == '\0';
+  check((width == 0) == noWidth);
 }
 
 void checkChassis(cChassisDescIni& description, const tReference& reference) {

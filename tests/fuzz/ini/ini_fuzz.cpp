@@ -15,8 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
+#include <cctype>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "pxidrivertools/inifile/iniReader.h"
@@ -145,19 +146,45 @@ tLayout layoutOf(const tIniItem* item, const tSettings& settings, size_t* chunk)
   return tLayout::kPieces;
 }
 
-// The pieces of a value written as continuation lines: chunk characters each, or up to the
-// last break character within them.
+// Length of the piece at the offset: window characters, or up to the last break character
+// within them.
+size_t pieceLengthAt(const std::string& value, size_t at, size_t window, const tSettings& settings) {
+  const size_t left = value.size() - at;
+  if (left <= window) return left;
+  if (settings.breakChar != 0) {
+    // Only within the window: a search that ran on towards the start would make this quadratic.
+    for (size_t end = at + window; end > at; --end) {
+      if (value[end - 1] == char(settings.breakChar)) return end - at;
+    }
+  }
+  return window;
+}
+
+// The quote a piece of an unquoted value loses when read back: it begins and ends with a quote
+// the read flags strip; 0 when none.
+char quoteLost(const std::string& piece, uint32_t readFlags) {
+  if (piece.size() < 2 || piece.front() != piece.back()) return 0;
+  if (piece.front() == '"' && (readFlags & kIniReadStripDoubleQuotes) != 0) return '"';
+  if (piece.front() == '\'' && (readFlags & kIniReadStripSingleQuotes) != 0) return '\'';
+  return 0;
+}
+
+// The value texts of the continuation lines of an item: chunk characters each, or up to the
+// last break character within them. A piece of an unquoted value that would lose its quotes is
+// cut two shorter (when the chunk allows) and, if it still would, written in quotes of its own.
 std::vector<std::string> piecesOf(const tIniItem* item, size_t chunk, const tSettings& settings) {
   std::vector<std::string> pieces;
-  std::string rest = item->value;
-  while (!rest.empty()) {
-    size_t length = rest.size() <= chunk ? rest.size() : chunk;
-    if (rest.size() > chunk && settings.breakChar != 0) {
-      const size_t lastBreak = rest.find_last_of(char(settings.breakChar), chunk - 1);
-      if (lastBreak != std::string::npos) length = lastBreak + 1;
+  const std::string value = item->value;
+  for (size_t at = 0; at < value.size();) {
+    size_t length = pieceLengthAt(value, at, chunk, settings);
+    char quote = 0;
+    if (item->quote == kIniNoQuote && quoteLost(value.substr(at, length), settings.readFlags) != 0) {
+      if (chunk > 2) length = pieceLengthAt(value, at, chunk - 2, settings);
+      quote = quoteLost(value.substr(at, length), settings.readFlags);
     }
-    pieces.push_back(rest.substr(0, length));
-    rest.erase(0, length);
+    const std::string piece = value.substr(at, length);
+    pieces.push_back(quote != 0 ? quote + piece + quote : piece);
+    at += length;
   }
   return pieces;
 }
@@ -195,9 +222,27 @@ struct tExpected {
   tValue value;
 };
 
+// A name as the document compares names: byte for byte, or else without leading and trailing
+// white space and upper-cased, so two names match exactly when these texts are equal.
+std::string comparable(const tIniDocument* document, const char* name) {
+  std::string text = name;
+  if (document->caseSensitive != 0) return text;
+  size_t begin = 0, end = text.size();
+  while (begin < end && isSpace(static_cast<unsigned char>(text[begin]))) ++begin;
+  while (end > begin && isSpace(static_cast<unsigned char>(text[end - 1]))) --end;
+  text = text.substr(begin, end - begin);
+  for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
 bool expectedItems(const tIniDocument* document, const tIniSection* section, bool first, const tSettings& settings,
                    std::vector<tExpected>* expected) {
   const uint32_t count = iniItemCount(section);
+  // The section's keys as the document compares them: one look-up per key or piece key.
+  std::unordered_multiset<std::string> keys;
+  if (settings.merge) {
+    for (uint32_t i = 1; i <= count; ++i) keys.insert(comparable(document, iniItemAt(section, i)->key));
+  }
   for (uint32_t i = 1; i <= count; ++i) {
     const tIniItem* item = iniItemAt(section, i);
     const size_t keyLength = std::strlen(item->key);
@@ -223,14 +268,9 @@ bool expectedItems(const tIniDocument* document, const tIniSection* section, boo
       }
     }
     if (settings.merge) {
-      for (uint32_t j = 1; j <= count; ++j) {
-        const char* other = iniItemAt(section, j)->key;
-        // Only a key that starts like this one can equal it or one of its pieces' keys.
-        if (j == i || strncasecmp(other, item->key, keyLength) != 0) continue;
-        if (iniNamesMatch(document, item->key, other)) return false;
-        for (size_t n = 1; split && n <= pieces.size(); ++n) {
-          if (iniNamesMatch(document, pieceKey(item->key, n).c_str(), other)) return false;
-        }
+      if (keys.count(comparable(document, item->key)) > 1) return false;
+      for (size_t n = 1; split && n <= pieces.size(); ++n) {
+        if (keys.count(comparable(document, pieceKey(item->key, n).c_str())) != 0) return false;
       }
     }
     expected->push_back(tExpected{item->key, want});

@@ -111,6 +111,109 @@ TEST_F(tIniValuesTest, GetHexReadsLeadingHexDigitsWithOrWithoutPrefix) {
   EXPECT_TRUE(hasStatus(missing, kStatusKeyNotFound, 554));
 }
 
+// Names the file cannot carry are refused by every setter with -313319 at its line, and nothing
+// is stored: each would come back as another name, or be lost, after Save and Open.
+TEST_F(tIniValuesTest, SettersRefuseNamesTheFileCannotCarry) {
+  const struct {
+    const char* why;
+    const char* section;
+    const char* key;
+  } refused[] = {
+      {"key holds the separator", "S", "a=b"},
+      {"key of a continuation line", "S", "Bus Line1"},
+      {"key of a later continuation line", "S", "Bus Line0002"},
+      {"key reads as a header", "S", "[x"},
+      {"key reads as a comment", "S", ";x"},
+      {"key with a line end", "S", "a\nb"},
+      {"key with a carriage return", "S", "a\rb"},
+      {"padded key", "S", " new"},
+      {"key ending in white space", "S", "new\t"},
+      {"empty key", "S", ""},
+      {"section name holds ]", "a]b", "new"},
+      {"section name with a line end", "a\nb", "new"},
+      {"padded section name", " S", "new"},
+      {"headerless section made in memory", "(null)", "new"},
+      {"empty section name", "", "new"},
+  };
+  const struct {
+    const char* name;
+    uint32_t line;
+    void (*set)(cIniFile& file, const char* section, const char* key, tStatus& status);
+  } setters[] = {
+      {"SetString", 610, [](cIniFile& f, const char* s, const char* k, tStatus& st) { f.SetString(s, k, "v", st); }},
+      {"SetHex", 610, [](cIniFile& f, const char* s, const char* k, tStatus& st) { f.SetHex(s, k, 1, st); }},
+      {"SetI32", 861, [](cIniFile& f, const char* s, const char* k, tStatus& st) { f.SetI32(s, k, -1, st); }},
+      {"SetU32", 956, [](cIniFile& f, const char* s, const char* k, tStatus& st) { f.SetU32(s, k, 1, st); }},
+      {"SetStringList", 610,
+       [](cIniFile& f, const char* s, const char* k, tStatus& st) { f.SetStringList(s, k, {"a", "b"}, st); }},
+  };
+  for (const auto& c : refused) {
+    for (const auto& setter : setters) {
+      SCOPED_TRACE(std::string(c.why) + ", " + setter.name);
+      openValue("1");
+      tStatus status;
+      setter.set(m_File, c.section, c.key, status);
+      EXPECT_TRUE(hasStatus(status, kStatusWriteFailed, setter.line));
+      tStatus check;
+      tStringVector names;
+      m_File.GetSectionNames(names, check);
+      EXPECT_EQ(names, tStringVector{"S"});
+      EXPECT_FALSE(m_File.HasKey("S", c.key, check));
+      EXPECT_FALSE(m_File.HasKey("S", "new", check));
+    }
+  }
+  // The same names pass where they are carried: a key with inner spaces and " Line" not ending a
+  // number, a section "(null)" that a file named so.
+  ASSERT_TRUE(hasStatus(open(m_File, "[(null)]\nx = 1\n"), 0, 0));
+  tStatus status;
+  m_File.SetString("(null)", "Bus Line", "v", status);
+  m_File.SetString("(null)", "Power Line1x", "w", status);
+  m_File.SetI32("(null)", "a b", 2, status);
+  ASSERT_TRUE(hasStatus(status, 0, 0));
+  m_File.Save(status);
+  cIniFile reread;
+  reread.Open(path().c_str(), 0, status);
+  std::string value;
+  reread.GetString("(null)", "Bus Line", value, status);
+  EXPECT_EQ(value, "v");
+  reread.GetString("(null)", "Power Line1x", value, status);
+  EXPECT_EQ(value, "w");
+  reread.GetString("(null)", "a b", value, status);
+  EXPECT_EQ(value, "2");
+  EXPECT_TRUE(hasStatus(status, 0, 0));
+}
+
+// A rename takes the section a lookup gives, the cached one first: after the third section was
+// renamed onto the first one's name, renaming that name again renames the third.
+TEST_F(tIniValuesTest, RenameTakesTheCachedSectionOfARepeatedName) {
+  ASSERT_TRUE(hasStatus(open(m_File, "[A]\na=1\n[B]\nb=2\n[C]\nc=3\n"), 0, 0));
+  tStatus status;
+  EXPECT_TRUE(m_File.HasSection("C", status));
+  m_File.RenameSection("C", "A", status);
+  m_File.RenameSection("A", "Z", status);
+  tStringVector names;
+  m_File.GetSectionNames(names, status);
+  EXPECT_EQ(names, (tStringVector{"A", "B", "Z"}));
+  std::string value;
+  m_File.GetString("Z", "c", value, status);
+  EXPECT_EQ(value, "3");
+  m_File.GetString("A", "a", value, status);
+  EXPECT_EQ(value, "1");
+  EXPECT_TRUE(hasStatus(status, 0, 0));
+}
+
+TEST_F(tIniValuesTest, RenameRefusesNamesTheFileCannotCarry) {
+  for (const char* name : {"a]b", "a\nb", "", "   ", "(null)"}) {
+    SCOPED_TRACE(name);
+    openValue("1");
+    tStatus status;
+    m_File.RenameSection("S", name, status);
+    EXPECT_TRUE(hasStatus(status, kStatusWriteFailed, 503));
+    tStatus check;
+    EXPECT_TRUE(m_File.HasSection("S", check));
+  }
+}
+
 TEST_F(tIniValuesTest, SettersStoreTextThatSavesAndReadsBack) {
   openValue("1");
   tStatus status;

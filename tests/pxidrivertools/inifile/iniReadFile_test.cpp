@@ -119,6 +119,28 @@ TEST_F(tReadFileTest, FileAboveTheLimitIsRefusedUnread) {
   EXPECT_EQ(iniDocReadFile(document.get(), over.c_str()), 0);
 }
 
+// A read that fails once the file is open must not leave another file's values behind for a
+// caller that ignores the result; refusals made before anything is read (encoding, size) leave
+// the document as it was.
+TEST_F(tReadFileTest, FailedReadOfAnOpenFileLeavesTheDocumentEmpty) {
+  tDocument document = newDocument();
+  const std::u16string old = write("old.ini", "[Old]\nk=v\n");
+  const std::u16string next = write("next.ini", "[Next]\nk=w\n");
+  ASSERT_EQ(iniDocReadFile(document.get(), old.c_str()), 0);
+  {
+    tAllocationLimit noMemory(0);
+    EXPECT_EQ(iniDocReadFile(document.get(), next.c_str()), kIniOutOfMemory);
+  }
+  EXPECT_EQ(iniSectionCount(document.get()), 0u);
+  EXPECT_EQ(document->firstBadLine, -1);
+  const char* value = nullptr;
+  EXPECT_EQ(iniGetValue(document.get(), "Old", "k", &value), 0);
+  EXPECT_EQ(iniFindSection(document.get(), "Old"), nullptr);
+  // The document is usable again afterwards.
+  ASSERT_EQ(iniDocReadFile(document.get(), next.c_str()), 0);
+  EXPECT_EQ(iniGetValue(document.get(), "Next", "k", &value), 1);
+}
+
 TEST_F(tReadFileTest, FailuresKeepTheirCodes) {
   tDocument document = newDocument();
   const std::u16string path = write("file.ini", "[S]\nk=1\n");

@@ -252,6 +252,40 @@ TEST(iniWriteDocument, ReadingBackGivesTheValues) {
   }
 }
 
+// Pieces of an unquoted value that begin and end with a quote the reader strips would lose it:
+// they are cut two shorter, and quoted when that still does not help, so every line fits and
+// the value comes back whole with the quote of its first piece.
+TEST(iniWriteDocument, PiecesThatWouldLoseTheirQuotesAreQuoted) {
+  const struct {
+    const char* name;
+    std::string value;
+    uint32_t readFlags;
+  } cases[] = {
+      {"a quoted word as a piece", "abcdefg\"12345\"hij\"k\"", kIniReadStripDoubleQuotes},
+      {"a run of quotes", "abcdefg" + std::string(20, '"') + "xyz", kIniReadStripDoubleQuotes},
+      {"single quotes", "abcdefg'12345'hij" + std::string(9, '\''), kIniReadStripDoubleQuotes | kIniReadStripSingleQuotes},
+      {"quotes kept when not stripped", "abcdefg'12345'hij", kIniReadStripDoubleQuotes},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tDocument document = newDocument();
+    document->readFlags = c.readFlags;
+    ASSERT_EQ(iniSetValue(document.get(), "S", "K", c.value.c_str(), kIniNoQuote), 1);
+    document->lineWidth = 20;  // pieces of 7
+    const std::string text = written(document.get());
+    for (const std::string& line : lines(text)) EXPECT_LE(line.size(), 20u) << line;
+    tDocument reread = newDocument();
+    reread->readFlags = c.readFlags;
+    ASSERT_EQ(load(reread.get(), text), 0);
+    const std::vector<tSectionView> sections = view(reread.get());
+    ASSERT_EQ(sections.size(), 1u);
+    ASSERT_EQ(sections[0].items.size(), 1u) << text;
+    EXPECT_EQ(sections[0].items[0].key, "K");
+    EXPECT_EQ(sections[0].items[0].value, c.value) << text;
+    EXPECT_EQ(sections[0].items[0].quote, kIniNoQuote);
+  }
+}
+
 TEST(iniWriteDocument, MoreThan9999ContinuationLinesKeepCounting) {
   std::string value;
   for (int i = 0; i < 10002; ++i) value += char('a' + i % 26);

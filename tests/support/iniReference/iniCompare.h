@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pxidrivertools/inifile/tIniDocument.h"
@@ -52,22 +53,59 @@ inline std::vector<std::string> variants(const std::string& name) {
   return {name, " " + name + "\t", flipped};
 }
 
-// Lookups of at most `limit` keys per section.
+// The names of a section or of the document in groups: names the reference's comparison may
+// match with one query share their iniComparableName, so a query is compared with the members
+// of its group only, in order, and the first that matches answers it. That is the reference's
+// linear search, kept linear in what the documents hold (a group's members other than its first
+// come into play only when names differ in their trailing white space alone).
+struct tGroup {
+  std::vector<uint32_t> positions;  // 1-based, in order
+  size_t first = 0;                 // positions before it were removed (removalsDiffer)
+};
+struct tGroups {
+  std::unordered_map<std::string, tGroup> members;
+};
+
+template <class tNameAt>
+tGroups groupsOf(const nRef::tIniDocument* reference, uint32_t count, tNameAt nameAt) {
+  tGroups groups;
+  groups.members.reserve(count);
+  for (uint32_t i = 1; i <= count; ++i) groups.members[nRef::iniComparableName(reference, nameAt(i))].positions.push_back(i);
+  return groups;
+}
+
+template <class tNameAt>
+uint32_t positionIn(const tGroups& groups, const nRef::tIniDocument* reference, tNameAt nameAt,
+                    const std::string& name) {
+  const auto found = groups.members.find(nRef::iniComparableName(reference, name.c_str()));
+  if (found == groups.members.end()) return 0;
+  for (const uint32_t position : found->second.positions) {
+    if (nRef::iniNamesMatch(reference, nameAt(position), name.c_str())) return position;
+  }
+  return 0;
+}
+
+// Lookups of at most `limit` keys per section: the engine must find what the reference's linear
+// search finds.
 inline std::string lookupsDiffer(nEngine::tIniDocument* engine, nRef::tIniDocument* reference, uint32_t limit = 150) {
+  const auto sectionName = [&](uint32_t i) { return nRef::iniSectionAt(reference, i)->name; };
+  const tGroups sections = groupsOf(reference, nRef::iniSectionCount(reference), sectionName);
   for (uint32_t s = 1; s <= nRef::iniSectionCount(reference); ++s) {
     for (const std::string& name : variants(nRef::iniSectionAt(reference, s)->name)) {
-      if (nEngine::iniFindSectionPosition(engine, name.c_str()) != nRef::iniFindSectionPosition(reference, name.c_str())) {
+      if (nEngine::iniFindSectionPosition(engine, name.c_str()) != positionIn(sections, reference, sectionName, name)) {
         return where(s) + " found by name '" + name + "'";
       }
     }
     const nEngine::tIniSection* a = nEngine::iniSectionAt(engine, s);
     const nRef::tIniSection* b = nRef::iniSectionAt(reference, s);
+    const auto keyAt = [&](uint32_t i) { return nRef::iniItemAt(b, i)->key; };
+    const tGroups items = groupsOf(reference, nRef::iniItemCount(b), keyAt);
     std::vector<std::string> keys = {"", "no such key"};
     for (uint32_t i = 1; i <= nRef::iniItemCount(b) && i <= limit; ++i) {
       for (const std::string& key : variants(nRef::iniItemAt(b, i)->key)) keys.push_back(key);
     }
     for (const std::string& key : keys) {
-      if (nEngine::iniFindItemPosition(engine, a, key.c_str()) != nRef::iniFindItemPosition(reference, b, key.c_str())) {
+      if (nEngine::iniFindItemPosition(engine, a, key.c_str()) != positionIn(items, reference, keyAt, key)) {
         return where(s) + " key '" + key + "' found elsewhere";
       }
     }
@@ -75,19 +113,63 @@ inline std::string lookupsDiffer(nEngine::tIniDocument* engine, nRef::tIniDocume
   return {};
 }
 
-// Removes every third key of every section by name from both.
-inline std::string removalsDiffer(nEngine::tIniDocument* engine, nRef::tIniDocument* reference) {
-  for (uint32_t s = 1; s <= nRef::iniSectionCount(reference); ++s) {
-    const std::string section = nRef::iniSectionAt(reference, s)->name;
-    std::vector<std::string> keys;
+// Removes every third key of every section by name from both, at most `limit` keys a section:
+// each removal moves the later items up in both arrays, so a bound keeps the work linear in
+// what the documents hold. A removal by name takes the first
+// matching item from the first matching section (the cached section, when it matches, is that
+// one: it was found first and nothing before it was renamed). On the reference's side every
+// section's groups record what was removed, and the sections are compacted once at the end.
+inline std::string removalsDiffer(nEngine::tIniDocument* engine, nRef::tIniDocument* reference, uint32_t limit = 64) {
+  const uint32_t sectionCount = nRef::iniSectionCount(reference);
+  const auto sectionName = [&](uint32_t i) { return nRef::iniSectionAt(reference, i)->name; };
+  const tGroups sections = groupsOf(reference, sectionCount, sectionName);
+  std::vector<tGroups> items(sectionCount + 1);
+  std::vector<bool> grouped(sectionCount + 1, false);
+  std::vector<std::vector<bool>> removed(sectionCount + 1);
+  for (uint32_t s = 1; s <= sectionCount; ++s) {
     const nRef::tIniSection* b = nRef::iniSectionAt(reference, s);
-    for (uint32_t i = 1; i <= nRef::iniItemCount(b); i += 3) keys.push_back(nRef::iniItemAt(b, i)->key);
-    for (const std::string& key : keys) {
-      if (nEngine::iniRemoveItem(engine, section.c_str(), key.c_str()) !=
-          nRef::iniRemoveItem(reference, section.c_str(), key.c_str())) {
+    const std::string section = b->name;
+    const uint32_t target = positionIn(sections, reference, sectionName, section);
+    const nRef::tIniSection* t = nRef::iniSectionAt(reference, target);
+    const auto keyAt = [&](uint32_t i) { return nRef::iniItemAt(t, i)->key; };
+    if (!grouped[target]) {
+      items[target] = groupsOf(reference, nRef::iniItemCount(t), keyAt);
+      removed[target].assign(nRef::iniItemCount(t) + 1, false);
+      grouped[target] = true;
+    }
+    for (uint32_t i = 1, n = 0; i <= nRef::iniItemCount(b) && n < limit; i += 3, ++n) {
+      const std::string key = nRef::iniItemAt(b, i)->key;
+      int expected = 0;
+      const auto group = items[target].members.find(nRef::iniComparableName(reference, key.c_str()));
+      if (group != items[target].members.end()) {
+        tGroup& members = group->second;
+        // The first member that is left matches, unless names differ in trailing white space.
+        for (size_t m = members.first; m < members.positions.size(); ++m) {
+          const uint32_t position = members.positions[m];
+          if (removed[target][position] || !nRef::iniNamesMatch(reference, keyAt(position), key.c_str())) continue;
+          removed[target][position] = true;
+          expected = 1;
+          break;
+        }
+        while (members.first < members.positions.size() && removed[target][members.positions[members.first]]) {
+          ++members.first;
+        }
+      }
+      if (nEngine::iniRemoveItem(engine, section.c_str(), key.c_str()) != expected) {
         return where(s) + " removing '" + key + "'";
       }
     }
+  }
+  for (uint32_t target = 1; target <= sectionCount; ++target) {
+    if (!grouped[target]) continue;
+    nRef::tIniSection* t = nRef::iniSectionAt(reference, target);
+    uint32_t kept = 0;
+    for (uint32_t i = 1; i <= nRef::iniItemCount(t); ++i) {
+      nRef::tIniItem* item = nRef::iniItemAt(t, i);
+      if (removed[target][i]) nRef::iniItemDestroy(item);
+      else t->items.elements[kept++] = item;
+    }
+    t->items.count = kept;
   }
   const std::string contents = contentsDiffer(engine, reference);
   return contents.empty() ? lookupsDiffer(engine, reference) : "after removals: " + contents;

@@ -82,6 +82,18 @@ uint32_t iniFindSectionPosition(const tIniDocument* document, const char* name) 
   return 0;
 }
 
+std::string iniComparableName(const tIniDocument* document, const char* name) {
+  if (document->caseSensitive != 0) return name;
+  const unsigned char* begin = reinterpret_cast<const unsigned char*>(name);
+  const unsigned char* end = begin + std::strlen(name);
+  while (begin != end && iniIsSpace(*begin)) ++begin;
+  while (end != begin && iniIsSpace(end[-1])) --end;
+  std::string text;
+  text.reserve(size_t(end - begin));
+  for (; begin != end; ++begin) text.push_back(char(iniToUpper(*begin)));
+  return text;
+}
+
 uint32_t iniFindItemPosition(const tIniDocument* document, const tIniSection* section, const char* key) {
   for (uint32_t i = 1; i <= iniItemCount(section); ++i) {
     if (iniNamesMatch(document, iniItemAt(section, i)->key, key)) return i;

@@ -32,7 +32,8 @@ int32_t iniContinuationNumber(const char* key, size_t* prefixLength) {
 
 namespace {
 
-// Joins the items first..last (1-based, inclusive) of the section into the first.
+// Joins the items first..last (1-based, inclusive) of the section into the first; the others
+// are freed, and the caller takes them out of the array.
 int32_t joinRun(tIniSection* section, uint32_t first, uint32_t last, size_t prefixLength) {
   size_t total = 0;
   for (uint32_t i = first; i <= last; ++i) total += std::strlen(iniItemAt(section, i)->value);
@@ -53,7 +54,6 @@ int32_t joinRun(tIniSection* section, uint32_t first, uint32_t last, size_t pref
   }
   *out = '\0';
   for (uint32_t i = first + 1; i <= last; ++i) iniItemDestroy(iniItemAt(section, i));
-  iniArrayRemoveRange(&section->items, first + 1, last - first);
   iniFree(head->value);
   iniFree(head->key);
   head->value = value;
@@ -61,21 +61,35 @@ int32_t joinRun(tIniSection* section, uint32_t first, uint32_t last, size_t pref
   return 0;
 }
 
+// One pass: the items that stay are moved up as the runs are joined, so a section of many runs
+// costs no more than one of a single run.
 int32_t joinSection(tIniSection* section) {
-  for (uint32_t i = 1; i <= iniItemCount(section); ++i) {
+  const uint32_t count = iniItemCount(section);
+  uint32_t kept = 0;
+  int32_t result = 0;
+  for (uint32_t i = 1; i <= count; ++i) {
     size_t prefixLength = 0;
-    if (iniContinuationNumber(iniItemAt(section, i)->key, &prefixLength) != 1) continue;
     uint32_t last = i;
-    size_t ignored = 0;
-    while (last < iniItemCount(section)) {
-      const int32_t number = iniContinuationNumber(iniItemAt(section, last + 1)->key, &ignored);
-      if (number < 0 || number == 1) break;
-      ++last;
+    if (result == 0 && iniContinuationNumber(iniItemAt(section, i)->key, &prefixLength) == 1) {
+      size_t ignored = 0;
+      while (last < count) {
+        const int32_t number = iniContinuationNumber(iniItemAt(section, last + 1)->key, &ignored);
+        if (number < 0 || number == 1) break;
+        ++last;
+      }
+      result = joinRun(section, i, last, prefixLength);
+      if (result < 0) last = i;  // the run stays as it was read
     }
-    const int32_t result = joinRun(section, i, last, prefixLength);
-    if (result < 0) return result;
+    section->items.elements[kept++] = section->items.elements[i - 1];
+    // A failed join keeps the rest of the section as it stands.
+    if (result < 0) {
+      for (uint32_t j = i + 1; j <= count; ++j) section->items.elements[kept++] = section->items.elements[j - 1];
+      break;
+    }
+    i = last;
   }
-  return 0;
+  section->items.count = kept;
+  return result;
 }
 
 }  // namespace

@@ -29,9 +29,11 @@ uint32_t stripQuotes(char* value, uint32_t readFlags) {
 
 int32_t startSection(tIniLoadState* state, int32_t line, const char* name) {
   tIniDocument* document = state->document;
-  const uint32_t position = document->mergeDuplicates != 0 ? iniFindSectionPosition(document, name) : 0;
-  if (position != 0) {
-    state->current = iniSectionAt(document, position);
+  const bool merge = document->mergeDuplicates != 0;
+  const std::string nameClass = merge ? iniComparableName(document, name) : std::string();
+  const auto known = merge ? state->sections.find(nameClass) : state->sections.end();
+  if (known != state->sections.end()) {
+    state->current = known->second;
   } else {
     tIniSection* section = iniSectionCreate(name, document->tag, line);
     if (section == nullptr) return kIniOutOfMemory;
@@ -39,6 +41,7 @@ int32_t startSection(tIniLoadState* state, int32_t line, const char* name) {
       iniSectionDestroy(section);
       return kIniOutOfMemory;
     }
+    if (merge) state->sections.emplace(nameClass, section);
     state->current = section;
   }
   state->current->line = line;
@@ -63,8 +66,11 @@ int32_t addItem(tIniLoadState* state, int32_t line, const char* key, const char*
   uint32_t quote = kIniNoQuote;
   char* stored = storedValue(value, document->readFlags, &quote);
   if (stored == nullptr) return kIniOutOfMemory;
-  const uint32_t position = document->mergeDuplicates != 0 ? iniFindItemPosition(document, section, key) : 0;
-  tIniItem* item = iniItemAt(section, position);
+  const bool merge = document->mergeDuplicates != 0;
+  const std::string keyClass = merge ? iniComparableName(document, key) : std::string();
+  std::unordered_map<std::string, tIniItem*>* known = merge ? &state->items[section] : nullptr;
+  const auto found = merge ? known->find(keyClass) : std::unordered_map<std::string, tIniItem*>::iterator();
+  tIniItem* item = merge && found != known->end() ? found->second : nullptr;
   if (item == nullptr) {
     item = iniItemCreate(key, "", line, quote);
     if (item == nullptr || iniArrayAppend(&section->items, item) == 0) {
@@ -72,6 +78,7 @@ int32_t addItem(tIniLoadState* state, int32_t line, const char* key, const char*
       iniFree(stored);
       return kIniOutOfMemory;
     }
+    if (merge) known->emplace(keyClass, item);
   }
   iniFree(item->value);
   item->value = stored;

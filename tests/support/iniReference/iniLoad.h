@@ -2,6 +2,8 @@
 // continuation lines once the whole text is in.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "support/iniReference/tIniDocument.h"
 
@@ -10,6 +12,10 @@ namespace nIniReference {
 struct tIniLoadState {
   tIniDocument* document;
   tIniSection* current;  // section the next key line goes to, none before the first header
+  // While merging: the first section and, per section, the first item of each name class
+  // (iniComparableName), so that a large file is not searched through line by line.
+  std::unordered_map<std::string, tIniSection*> sections;
+  std::unordered_map<const tIniSection*, std::unordered_map<std::string, tIniItem*>> items;
 };
 
 // Acts on one classified line; 0, or -12 when memory runs out.

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "support/iniReference/iniArray.h"
 
@@ -92,6 +93,10 @@ void iniDocDestroy(tIniDocument* document);
 int iniCompareNames(const char* left, const char* right);
 // True when the names match under the document's comparison.
 bool iniNamesMatch(const tIniDocument* document, const char* left, const char* right);
+// The name as the document's comparison sees it: as it is, or else without leading and trailing
+// white space and upper-cased. Two names match exactly when these texts are equal, so the
+// checks that compare large documents can look names up in a hash table.
+std::string iniComparableName(const tIniDocument* document, const char* name);
 
 // The first section of that name, the cached one first; none when nothing matches.
 tIniSection* iniFindSection(tIniDocument* document, const char* name);
