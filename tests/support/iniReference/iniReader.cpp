@@ -114,7 +114,9 @@ static int32_t loadLines(tIniDocument* document, tIniByteSource* source) {
   tIniLineReader* reader = static_cast<tIniLineReader*>(iniMalloc(sizeof(tIniLineReader)));
   int32_t result = reader != nullptr && growBuffers(&buffers, 256) ? 0 : kIniOutOfMemory;
   if (result == 0) iniLineReaderInit(reader, source);
-  tIniLoadState state = {document, nullptr};
+  tIniLoadState state;
+  state.document = document;
+  state.current = nullptr;
   while (result == 0) {
     result = readWholeLine(reader, &buffers);
     if (result < 0 || reader->endOfFile) break;
