@@ -23,15 +23,26 @@ endif()
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   add_test(NAME wine_start COMMAND ${CMAKE_BINARY_DIR}/kq-wine --start)
   add_test(NAME wine_stop COMMAND ${CMAKE_BINARY_DIR}/kq-wine --stop)
+  # Creating the prefix takes a minute on a slow machine; stopping the server, a moment.
   set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
-  set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+  set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 endif()
 
-# Marks a test as needing the Wine fixture in the Windows build.
+# kq_test_properties(TEST [TIMEOUT seconds] [other properties...]): the time limit of a test
+# program and, in the Windows build, the Wine fixture. The default limit is several times the
+# slowest program's time on two cores, so that a hang ends the run in minutes. Under Wine the
+# program itself gets the limit less a minute (kq-wine's KQ_WINE_TIMEOUT): kq-wine then ends it,
+# and ends a wineserver that no longer answers, so that the tests after it do not hang too.
 function(kq_test_properties test)
-  set_tests_properties(${test} PROPERTIES TIMEOUT 600 ${ARGN})
+  cmake_parse_arguments(KQ "" "TIMEOUT" "" ${ARGN})
+  if(NOT KQ_TIMEOUT)
+    set(KQ_TIMEOUT 420)
+  endif()
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${KQ_TIMEOUT} ${KQ_UNPARSED_ARGUMENTS})
   if(WIN32 AND CMAKE_CROSSCOMPILING)
-    set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine)
+    math(EXPR wineTimeout "${KQ_TIMEOUT} - 60")
+    set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine
+                         ENVIRONMENT_MODIFICATION "KQ_WINE_TIMEOUT=set:${wineTimeout}")
   endif()
 endfunction()
 
