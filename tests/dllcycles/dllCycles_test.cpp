@@ -22,6 +22,7 @@
 #include "dllcycles/cycleFigures.h"
 #include "e2e_concurrency/productModule.h"
 #include "kqDoubleState.h"
+#include "support/controllerAnswers.h"
 #include "kqtarvol.h"
 #include "support/scratchDirectory.h"
 #include "support/smbiosTableBuilder.h"
@@ -41,8 +42,9 @@ constexpr int kCheckEvery = 100;
 // more once (seen in about half the runs, at no particular cycle), which is not a cost per
 // cycle; one heap block kept per cycle would be 32 KB and more over the 2,000 cycles.
 constexpr uint64_t kMemorySlack = 4 * 4096;
-constexpr uint32_t kBridge = 0x42;
-constexpr uint32_t kBridgeValue = 0x1234;
+using kqtest::answerAsController;
+using kqtest::kBridge;
+using kqtest::kBridgeValue;
 
 // ---- The firmware table the DLL reads: its import of GetSystemFirmwareTable points here ----
 
@@ -117,16 +119,6 @@ class tInstallTree : public testing::Environment {
 testing::Environment* const gTree = testing::AddGlobalTestEnvironment(new tInstallTree);
 
 // ---- One cycle ----
-
-void answerAsController() {
-  kqdouble_reset();
-  kqdouble_setCntString(0x10000000, "Brannoc", 0);
-  kqdouble_setCntU32(0x20000500, 1);
-  kqdouble_setCntString(0x10000100, "KQ-8840", 0);
-  kqdouble_setCntString(0x1001F400, "0A:1C,00", 0);
-  kqdouble_addBridge("MR00:1C,00", kBridge);
-  kqdouble_setBridgeU32(kBridge, 0x20000300, kBridgeValue);
-}
 
 // Opens (a fresh discovery: no list is open) and reads every attribute and the map; the list
 // stays open. An empty text when everything is as the doubles and the description say.

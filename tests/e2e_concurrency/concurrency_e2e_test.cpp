@@ -18,6 +18,7 @@
 
 #include "e2e_concurrency/productModule.h"
 #include "kqDoubleLog.h"
+#include "support/controllerAnswers.h"
 #include "support/threadedHosts.h"
 
 namespace {
@@ -31,8 +32,9 @@ constexpr int kThreads = 8;
 // Every phase starts with no list; within it the threads open, read and close at random.
 constexpr int kPhases = 100;
 constexpr int kStepsPerPhase = 80;
-constexpr uint32_t kBridge = 0x42;
-constexpr uint32_t kBridgeValue = 0x1234;
+using kqtest::answerAsController;
+using kqtest::kBridge;
+using kqtest::kBridgeValue;
 
 const std::string kDriver = "kqcntdrv.dll";
 const std::string kBridgeDriver = "kqpcibrd.dll";
@@ -51,16 +53,6 @@ const tCallLog kDiscovery = {
     "KQCNTDRV_closeController(7)",
     "unload kqcntdrv.dll",
 };
-
-void answerAsController() {
-  kqdouble_reset();
-  kqdouble_setCntString(0x10000000, "Brannoc", 0);
-  kqdouble_setCntU32(0x20000500, 1);
-  kqdouble_setCntString(0x10000100, "KQ-8840", 0);
-  kqdouble_setCntString(0x1001F400, "0A:1C,00", 0);
-  kqdouble_addBridge("MR00:1C,00", kBridge);
-  kqdouble_setBridgeU32(kBridge, 0x20000300, kBridgeValue);
-}
 
 // Every discovery loads the controller driver once, and nothing else loads it.
 uint32_t discoveries() { return kqdouble_loadCount(kDriver.c_str()); }

@@ -32,6 +32,7 @@
 
 #include "e2e_concurrency/productModule.h"
 #include "kqDoubleState.h"
+#include "support/controllerAnswers.h"
 #include "soak/processFigures.h"
 #include "support/threadedHosts.h"
 
@@ -54,8 +55,9 @@ constexpr int kDefaultRounds = 32;
 #else
 constexpr int kDefaultRounds = 32;
 #endif
-constexpr uint32_t kBridge = 0x42;
-constexpr uint32_t kBridgeValue = 0x1234;
+using kqtest::answerAsController;
+using kqtest::kBridge;
+using kqtest::kBridgeValue;
 const char* const kDriver = "kqcntdrv.dll";
 const char* const kBridgeDriver = "kqpcibrd.dll";
 
@@ -63,16 +65,6 @@ int rounds() {
   const char* text = std::getenv("KQ_SOAK_ROUNDS");
   const int value = text != nullptr ? std::atoi(text) : 0;
   return value >= 2 ? value : kDefaultRounds;
-}
-
-void answerAsController() {
-  kqdouble_reset();
-  kqdouble_setCntString(0x10000000, "Brannoc", 0);
-  kqdouble_setCntU32(0x20000500, 1);
-  kqdouble_setCntString(0x10000100, "KQ-8840", 0);
-  kqdouble_setCntString(0x1001F400, "0A:1C,00", 0);
-  kqdouble_addBridge("MR00:1C,00", kBridge);
-  kqdouble_setBridgeU32(kBridge, 0x20000300, kBridgeValue);
 }
 
 // Lets the doubles' call log reach the size of the largest round before the first figures are
