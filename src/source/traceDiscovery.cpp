@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "deps/kqControllerDriverWrapper/includes/kqCntDrvFunctions.h"
 #include "err/kqException.h"
+#include "pxidrivertools/winlap/dynlib/kqDynLib.h"
 #include "pxidrivertools/winlap/trace/kqTraceOutput.h"
 #include "pxihardwaredatabase/cPxi1EmbeddedControllerIni.h"
 #include "source/cPxi1EmbeddedControllerDiscovery.h"
@@ -29,11 +31,11 @@ void addDetails(nTrace::tStep& step, const tJsonStatus& status) {
 
 void traceDriverLoad(const tJsonStatus& loadStatus) {
   nTrace::report("driver.load", [&](nTrace::tStep& step) {
-    step.text("library", kDriverLibraryName);
+    step.text("library", nKqCntDrvWrapper::kCntDrvLibraryName);
     std::string path;
     if (!loadStatus.isError()) {
       step.word("result", "loaded");
-      if (nWinlap::LoadedLibraryPath(kDriverLibraryName, path)) step.text("path", path);
+      if (nWinlap::LoadedLibraryPath(nKqCntDrvWrapper::kCntDrvLibraryName, path)) step.text("path", path);
       step.status(loadStatus.getCode());
       return;
     }
@@ -45,7 +47,7 @@ void traceDriverLoad(const tJsonStatus& loadStatus) {
   // driver shows as such.
   std::vector<nWinlap::tLibraryCandidate> candidates;
   try {
-    candidates = nWinlap::SafeLibraryCandidates(kDriverLibraryName);
+    candidates = nWinlap::SafeLibraryCandidates(nKqCntDrvWrapper::kCntDrvLibraryName);
   } catch (...) {
   }
   for (const nWinlap::tLibraryCandidate& candidate : candidates) {

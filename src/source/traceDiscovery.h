@@ -15,8 +15,6 @@ namespace kqerr {
 class Exception;
 }
 
-constexpr const char* kDriverLibraryName = "kqcntdrv.dll";
-
 // The driver library loaded (its full path) or not (the load status, and each place the safe
 // search looks, with whether a file is there).
 void traceDriverLoad(const tJsonStatus& loadStatus);

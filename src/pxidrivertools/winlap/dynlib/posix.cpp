@@ -7,6 +7,7 @@
 #include "pxidrivertools/winlap/dynlib/kqDynLib.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -140,6 +141,32 @@ bool GetSystemErrorMessage(uint32_t win32Error, std::string& message) {
     return false;
   }
   return true;
+}
+
+bool LoadedLibraryPath(const char* name, std::string& path) {
+  // The loader's list of loaded objects, matched by file name: nothing is loaded or referenced.
+  struct tSearch {
+    const char* m_Name;
+    std::string* m_Path;
+  } search = {name, &path};
+  dl_iterate_phdr(
+      [](struct dl_phdr_info* info, size_t, void* data) {
+        auto* wanted = static_cast<tSearch*>(data);
+        if (info->dlpi_name == nullptr) return 0;
+        const char* slash = std::strrchr(info->dlpi_name, '/');
+        if (std::strcmp(slash ? slash + 1 : info->dlpi_name, wanted->m_Name) != 0) return 0;
+        *wanted->m_Path = info->dlpi_name;
+        return 1;
+      },
+      &search);
+  return !path.empty();
+}
+
+std::vector<tLibraryCandidate> SafeLibraryCandidates(const char* name) {
+  std::vector<tLibraryCandidate> candidates;
+  const std::string directory = programDirectory();
+  if (!directory.empty()) candidates.push_back({directory + name, isFile(directory + name)});
+  return candidates;
 }
 
 }  // namespace nWinlap

@@ -2,6 +2,7 @@
 #include "pxidrivertools/winlap/kqWindows.h"
 #include "pxidrivertools/winlap/dynlib/kqDynLib.h"
 #include "pxidrivertools/winlap/dynlib/kqDynLibCalls.h"
+#include "pxidrivertools/winlap/codepage/kqUtf.h"
 
 #include <cwchar>
 #include <string>
@@ -37,6 +38,16 @@ std::wstring systemDirectory() {
 bool isFile(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// A UTF-8 library name as UTF-16; empty when it is not UTF-8.
+std::wstring wideFromUtf8(const char* utf8) {
+  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
+  if (units <= 1) return std::wstring();
+  std::wstring wide(static_cast<size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, &wide[0], units);
+  wide.resize(static_cast<size_t>(units) - 1);
+  return wide;
 }
 
 bool isBareName(const wchar_t* name) { return name != nullptr && std::wcspbrk(name, L"\\/:") == nullptr; }
@@ -201,6 +212,30 @@ bool GetSystemErrorMessage(uint32_t win32Error, std::string& message) {
   }
   if (text) LocalFree(text);
   return found;
+}
+
+bool LoadedLibraryPath(const char* name, std::string& path) {
+  // GetModuleHandleW takes no reference, so asking never keeps a library loaded.
+  const std::wstring wideName = wideFromUtf8(name);
+  HMODULE module = wideName.empty() ? nullptr : GetModuleHandleW(wideName.c_str());
+  if (module == nullptr) return false;
+  path.clear();
+  return appendUtf8(reinterpret_cast<const char16_t*>(moduleFileName(module).c_str()), path) && !path.empty();
+}
+
+std::vector<tLibraryCandidate> SafeLibraryCandidates(const char* name) {
+  std::vector<tLibraryCandidate> candidates;
+  const std::wstring wideName = wideFromUtf8(name);
+  if (wideName.empty()) return candidates;
+  for (const std::wstring& directory : {applicationDirectory(), systemDirectory() + L"\\"}) {
+    if (directory.size() < 2) continue;
+    const std::wstring candidate = directory + wideName;
+    std::string path;
+    if (appendUtf8(reinterpret_cast<const char16_t*>(candidate.c_str()), path)) {
+      candidates.push_back({path, isFile(candidate)});
+    }
+  }
+  return candidates;
 }
 
 }  // namespace nWinlap

@@ -34,18 +34,5 @@ struct tUtcTime {
 };
 void CurrentUtcTime(tUtcTime& time);
 
-// The full path of a library the process has loaded, found by its name without taking a
-// reference; false when no such library is loaded.
-bool LoadedLibraryPath(const char* name, std::string& path);
-
-// The full paths at which the safe search finds a library of this bare name in its fixed
-// directories, in its order (the program's directory, then the system directory), each with
-// whether a file is there. Directories a host added cannot be listed, so they are not here.
-struct tLibraryCandidate {
-  std::string m_Path;
-  bool m_Present;
-};
-std::vector<tLibraryCandidate> SafeLibraryCandidates(const char* name);
-
 }  // namespace nWinlap
 }  // namespace nKqTalvoren_16_2

@@ -29,26 +29,7 @@ std::string toUtf8(const std::wstring& wide) {
   return out;
 }
 
-std::wstring moduleFileName(HMODULE module) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(module, &path[0], static_cast<DWORD>(path.size()));
-    if (length == 0) return std::wstring();
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    if (path.size() >= 32768) return std::wstring();
-    path.resize(path.size() * 2);
-  }
-}
-
 constexpr uint32_t kMostRegistryBytes = 0x10000;
-
-bool isFile(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
 
 // Named by its full path: a bare name would have the loader search the directories first.
 bool registryLibraryLoaded() {
@@ -125,32 +106,6 @@ void CurrentUtcTime(tUtcTime& time) {
   SYSTEMTIME now;
   GetSystemTime(&now);
   time = {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
-}
-
-bool LoadedLibraryPath(const char* name, std::string& path) {
-  // GetModuleHandleW takes no reference, so the trace never keeps a library loaded.
-  HMODULE module = GetModuleHandleW(toWide(name).c_str());
-  if (module == nullptr) return false;
-  path = toUtf8(moduleFileName(module));
-  return !path.empty();
-}
-
-std::vector<tLibraryCandidate> SafeLibraryCandidates(const char* name) {
-  std::vector<tLibraryCandidate> candidates;
-  const std::wstring wideName = toWide(name);
-  const std::wstring program = moduleFileName(nullptr);
-  const size_t separator = program.find_last_of(L"\\/");
-  if (separator != std::wstring::npos) {
-    const std::wstring candidate = program.substr(0, separator + 1) + wideName;
-    candidates.push_back({toUtf8(candidate), isFile(candidate)});
-  }
-  wchar_t system[MAX_PATH + 1];
-  const UINT length = GetSystemDirectoryW(system, MAX_PATH + 1);
-  if (length != 0 && length <= MAX_PATH) {
-    const std::wstring candidate = std::wstring(system, length) + L"\\" + wideName;
-    candidates.push_back({toUtf8(candidate), isFile(candidate)});
-  }
-  return candidates;
 }
 
 }  // namespace nWinlap
