@@ -135,7 +135,7 @@ struct tDescriptionKeyRule {
 
 #define KQ_DESCRIPTION_KEY_ROW(id, kinds, section, key, need, form, site, condition, ...) \
   {kinds, section, key, tKeyNeed::need, tKeyForm::form, site, condition, {__VA_ARGS__}},
-constexpr tDescriptionKeyRule kDescriptionKeys[] = {KQ_DESCRIPTION_KEYS(KQ_DESCRIPTION_KEY_ROW)};
+inline constexpr tDescriptionKeyRule kDescriptionKeys[] = {KQ_DESCRIPTION_KEYS(KQ_DESCRIPTION_KEY_ROW)};
 #undef KQ_DESCRIPTION_KEY_ROW
 
 constexpr const tDescriptionKeyRule& descriptionKey(tDescriptionKeyId id) { return kDescriptionKeys[id]; }
