@@ -12,6 +12,7 @@
 #include "pxihardwaredatabase/cPxieChassisDriverDescIni.h"
 #include "pxihardwaredatabase/cPxieEmbeddedControllerIni.h"
 #include "pxihardwaredatabase/cPxieRemoteControllerIni.h"
+#include "pxihardwaredatabase/tDescriptionKeys.h"
 #include "pxipaths/tDescriptionDirectories.h"
 #include "trace/tTrace.h"
 
@@ -19,7 +20,7 @@ namespace nKqTalvoren_16_2 {
 
 namespace {
 
-constexpr const char* kSiteFile = "pxihardwaredatabase\\cdevicedbmanager";
+constexpr const char* kSiteFile = kDeviceDbManagerSite;
 constexpr uint32_t kLockMemoryLine = 95;
 constexpr uint32_t kLockFailedLine = 102;
 constexpr uint32_t kListNoLockLine = 205;
@@ -37,10 +38,6 @@ constexpr uint32_t kKindMemoryLine = 1108;
 constexpr uint32_t kCreateUnknownKindLine = 1186;
 constexpr uint32_t kCreateMemoryLine = 1195;
 constexpr uint32_t kCreateFailedLine = 1202;
-constexpr uint32_t kNoStarTimingListLine = 1250;
-constexpr uint32_t kStarNoTriggerBusLine = 1265;
-constexpr uint32_t kUnexpectedStarTimingLine = 1283;
-constexpr uint32_t kNoTriggerBusLine = 1298;
 constexpr uint32_t kDirectoryTimeLine = 1449;
 constexpr uint32_t kTimeMemoryLine = 1466;
 
@@ -359,20 +356,13 @@ void cDeviceDbManager::CreateDescription(tDeviceKind kind, const char* path,
     return;
   }
 
-  constexpr const char* kChassis = "Chassis";
-  if (kind == kChassisWithStarTiming) {
-    if (!description->HasKey(kChassis, "StarSystemTimingSetList", status)) {
-      status.set(kStatusUnknownKind, kSiteFile, kNoStarTimingListLine);
-    }
-    if (!description->HasKey(kChassis, "TriggerBusList", status)) {
-      status.set(kStatusUnknownKind, kSiteFile, kStarNoTriggerBusLine);
-    }
-  } else if (kind == kChassisWithoutStarTiming) {
-    if (description->HasKey(kChassis, "StarSystemTimingSetList", status)) {
-      status.set(kStatusUnknownKind, kSiteFile, kUnexpectedStarTimingLine);
-    }
-    if (!description->HasKey(kChassis, "TriggerBusList", status)) {
-      status.set(kStatusUnknownKind, kSiteFile, kNoTriggerBusLine);
+  // The keys whose presence the kind's rows decide, checked on the opened file (the chassis
+  // kinds, whose class is the same, differ only in these).
+  for (const tDescriptionKeyRule& row : kDescriptionKeys) {
+    if (!isKeyOfKind(row, kind) || row.m_Form != tKeyForm::kPresence) continue;
+    const bool wanted = row.m_Need != tKeyNeed::kForbidden;
+    if (description->HasKey(row.m_Section, row.m_Key, status) != wanted) {
+      status.set(row.m_Site.m_Code, row.m_Site.m_File, row.m_Site.m_Line);
     }
   }
 }

@@ -19,6 +19,7 @@
 #include "pxihardwaredatabase/tDescriptionKey.h"
 #include "pxihardwaredatabase/tDeviceKind.h"
 #include "pxihardwaredatabase/tFastMutex.h"
+#include "pxipaths/cDeviceDbManagerSite.h"  // kDeviceDbManagerSite, for callers that report for the manager
 
 namespace nKqTalvoren_16_2 {
 

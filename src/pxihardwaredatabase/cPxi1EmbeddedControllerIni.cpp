@@ -5,7 +5,7 @@ namespace nKqTalvoren_16_2 {
 
 namespace {
 
-constexpr const char* kSiteFile = "pxihardwaredatabase\\cpxi1embeddedcontrollerini";
+constexpr const char* kSiteFile = kPxi1EmbeddedControllerIniSite;
 constexpr uint32_t kVendorCopyLine = 63;
 constexpr uint32_t kModelCopyLine = 82;
 constexpr uint32_t kNoSmbiosProductLine = 117;
@@ -13,13 +13,6 @@ constexpr uint32_t kSmbiosProductCopyLine = 127;
 constexpr uint32_t kNoSmbiosProductExactLine = 149;
 constexpr uint32_t kSmbiosProductExactCopyLine = 159;
 constexpr uint32_t kGpibCopyLine = 186;
-constexpr uint32_t kWrongTypeLine = 211;
-
-// A Type other than "Embedded" shares the code of a bad number.
-constexpr int32_t kStatusWrongType = kStatusInvalidNumber;
-
-constexpr const char* kController = "Controller";
-constexpr const char* kEmbedded = "Embedded";
 
 }  // namespace
 
@@ -54,33 +47,31 @@ void cPxi1EmbeddedControllerIni::GetSMBIOSProductExact(std::string& product, tSt
 }
 
 void cPxi1EmbeddedControllerIni::LoadDescription(tStatus& status) {
+  // A Type other than "Embedded" sets the code of a bad number at the row's site.
   std::string type;
-  GetString(kController, "Type", type, status);
+  GetKey(kControllerType, type, status);
   if (status.isError()) return;
-  if (type != kEmbedded) {
-    status.set(kStatusWrongType, kSiteFile, kWrongTypeLine);
-    return;
-  }
+  if (!CheckAllowed(kControllerType, type, status)) return;
 
   // Required keys; after the first failure the later reads do nothing.
   std::string slotPath;
-  GetString(kEmbedded, "PCISlotPath", slotPath, status);
-  GetString(kController, "Vendor", m_Vendor, status);
-  GetString(kController, "Model", m_Model, status);
+  GetKey(kControllerSlotPath, slotPath, status);
+  GetKey(kControllerVendor, m_Vendor, status);
+  GetKey(kControllerModel, m_Model, status);
 
   // The optional SMBIOS keys are read on a status of their own, whatever the required ones gave.
   // A failure other than a missing key stops loading.
   constexpr tOptionalRead kFailed = tOptionalRead::kFailed;
-  if (ReadOptionalString(kController, "SMBIOSProduct", m_SmbiosProduct, status) == kFailed) return;
-  if (ReadOptionalString(kController, "SMBIOSProductExact", m_SmbiosProductExact, status) == kFailed) return;
+  if (ReadOptionalKey(kControllerSmbiosProduct, m_SmbiosProduct, status) == kFailed) return;
+  if (ReadOptionalKey(kControllerSmbiosProductExact, m_SmbiosProductExact, status) == kFailed) return;
   std::string unknown;
-  if (ReadOptionalString(kController, "IsUnknownController", unknown, status) == kFailed) return;
-  m_IsUnknownController = unknown == "Yes";
+  if (ReadOptionalKey(kControllerIsUnknown, unknown, status) == kFailed) return;
+  m_IsUnknownController = isFlagSet(descriptionKey(kControllerIsUnknown), unknown);
 
   m_PciSlotPath.parse(slotPath.c_str(), status);
   if (status.isError()) return;
 
-  ReadOptionalString(kController, "GPIBPortSlotPath", m_GpibPortSlotPath, status);
+  ReadOptionalKey(kControllerGpibSlotPath, m_GpibPortSlotPath, status);
 }
 
 }  // namespace nKqTalvoren_16_2

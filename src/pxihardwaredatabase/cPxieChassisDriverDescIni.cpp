@@ -4,11 +4,11 @@
 namespace nKqTalvoren_16_2 {
 
 void cPxieChassisDriverDescIni::GetVendor(std::string& vendor, tStatus& status) {
-  if (!status.isError()) GetString("Chassis", "Vendor", vendor, status);
+  if (!status.isError()) GetKey(kChassisDriverVendor, vendor, status);
 }
 
 void cPxieChassisDriverDescIni::GetModel(std::string& model, tStatus& status) {
-  if (!status.isError()) GetString("Chassis", "Model", model, status);
+  if (!status.isError()) GetKey(kChassisDriverModel, model, status);
 }
 
 void cPxieChassisDriverDescIni::LoadDescription(tStatus& status) {

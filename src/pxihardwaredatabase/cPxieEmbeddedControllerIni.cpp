@@ -5,14 +5,10 @@ namespace nKqTalvoren_16_2 {
 
 namespace {
 
-constexpr const char* kSiteFile = "pxihardwaredatabase\\cpxieembeddedcontrollerini";
+constexpr const char* kSiteFile = kPxieEmbeddedControllerIniSite;
 constexpr uint32_t kVendorCopyLine = 62;
 constexpr uint32_t kModelCopyLine = 81;
 constexpr uint32_t kGpibCopyLine = 98;
-constexpr uint32_t kWrongStyleLine = 122;
-
-// A module style other than "Embedded" shares the code of a bad number.
-constexpr int32_t kStatusWrongStyle = kStatusInvalidNumber;
 
 }  // namespace
 
@@ -29,17 +25,15 @@ void cPxieEmbeddedControllerIni::GetGPIBPortSlotPath(std::string& slotPath, tSta
 }
 
 void cPxieEmbeddedControllerIni::LoadDescription(tStatus& status) {
+  // A module style other than "Embedded" sets the code of a bad number at the row's site.
   std::string style;
-  GetString("ModuleParams", "ModuleStyle", style, status);
+  GetKey(kPxieStyle, style, status);
   if (status.isError()) return;
-  if (style != "Embedded") {
-    status.set(kStatusWrongStyle, kSiteFile, kWrongStyleLine);
-    return;
-  }
-  GetString("ModuleId", "Vendor", m_Vendor, status);
-  GetString("ModuleId", "Model", m_Model, status);
+  if (!CheckAllowed(kPxieStyle, style, status)) return;
+  GetKey(kPxieVendor, m_Vendor, status);
+  GetKey(kPxieModel, m_Model, status);
   if (status.isError()) return;
-  ReadOptionalString("ModuleId", "GPIBPortSlotPath", m_GpibPortSlotPath, status);
+  ReadOptionalKey(kPxieGpibSlotPath, m_GpibPortSlotPath, status);
 }
 
 }  // namespace nKqTalvoren_16_2

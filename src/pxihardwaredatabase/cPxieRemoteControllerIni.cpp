@@ -7,17 +7,9 @@ namespace nKqTalvoren_16_2 {
 
 namespace {
 
-constexpr const char* kSiteFile = "pxihardwaredatabase\\cpxieremotecontrollerini";
+constexpr const char* kSiteFile = kPxieRemoteControllerIniSite;
 constexpr uint32_t kVendorCopyLine = 62;
 constexpr uint32_t kModelCopyLine = 79;
-constexpr uint32_t kWrongStyleLine = 246;
-constexpr uint32_t kBadIntegratedLine = 370;
-constexpr uint32_t kBadLinkWidthLine = 470;
-
-constexpr const char* kModuleParams = "ModuleParams";
-constexpr const char* kModuleId = "ModuleId";
-
-bool isLinkWidth(uint32_t width) { return width == 1 || width == 4 || width == 8 || width == 16; }
 
 }  // namespace
 
@@ -36,39 +28,35 @@ void cPxieRemoteControllerIni::LoadDescription(tStatus& status) {
 
   // A failed read leaves the style empty, so it stops here too, with the read's error.
   std::string style;
-  GetString(kModuleParams, "ModuleStyle", style, status);
-  if (style != "Remote") {
-    status.set(kStatusBadText, kSiteFile, kWrongStyleLine);
-    return;
-  }
-  GetString(kModuleId, "Vendor", m_Vendor, status);
-  GetString(kModuleId, "Model", m_Model, status);
+  GetKey(kRemoteStyle, style, status);
+  if (!CheckAllowed(kRemoteStyle, style, status)) return;
+  GetKey(kRemoteVendor, m_Vendor, status);
+  GetKey(kRemoteModel, m_Model, status);
   if (status.isError()) return;
-  if (ReadOptionalString(kModuleId, "AssemblyPartNumber", m_AssemblyPartNumber, status) == kFailed) return;
+  if (ReadOptionalKey(kRemoteAssemblyPartNumber, m_AssemblyPartNumber, status) == kFailed) return;
 
   std::string integrated;
-  const tOptionalRead integratedRead = ReadOptionalString(kModuleParams, "Integrated", integrated, status);
+  const tOptionalRead integratedRead = ReadOptionalKey(kRemoteIntegrated, integrated, status);
   if (integratedRead == kFailed) return;
-  if (integratedRead == kMissing || integrated == "No") {
+  if (integratedRead == kMissing) {
     m_IsIntegrated = false;
-  } else if (integrated == "Yes") {
-    m_IsIntegrated = true;
+  } else if (CheckAllowed(kRemoteIntegrated, integrated, status)) {
+    m_IsIntegrated = isFlagSet(descriptionKey(kRemoteIntegrated), integrated);
   } else {
-    status.set(kStatusValueNotAllowed, kSiteFile, kBadIntegratedLine);
     return;
   }
 
-  GetString("UpstreamPort", "TraversalMap", m_UpstreamTraversalMap, status);
+  GetKey(kRemoteUpstreamMap, m_UpstreamTraversalMap, status);
   if (status.isError()) return;
 
   // Without downstream ports the description is complete; labels and width are not read.
   tStringList ports;
-  const tOptionalRead portsRead = ReadOptionalStringList(kModuleParams, "DownstreamPorts", ports, status);
+  const tOptionalRead portsRead = ReadOptionalKey(kRemoteDownstreamPorts, ports, status);
   if (portsRead != tOptionalRead::kFound) return;
   for (const std::string& port : ports) {
     std::string map;
     try {
-      GetString(("DownstreamPort" + port).c_str(), "TraversalMap", map, status);
+      GetKey(kRemoteDownstreamMap, map, status, (descriptionKey(kRemoteDownstreamMap).m_Section + port).c_str());
       if (status.isError()) return;
       m_DownstreamTraversalMaps.push_back(map);
     } catch (const std::exception&) {
@@ -77,20 +65,17 @@ void cPxieRemoteControllerIni::LoadDescription(tStatus& status) {
     }
   }
 
-  GetStringList(kModuleParams, "Labels", m_Labels, status);
+  GetKey(kRemoteLabels, m_Labels, status);
   if (status.isError()) return;
 
   uint32_t width = 0;
-  const tOptionalRead widthRead = ReadOptionalU32(kModuleParams, "LinkWidthPerLabel", width, status);
+  const tOptionalRead widthRead = ReadOptionalKey(kRemoteLinkWidth, width, status);
   if (widthRead == kFailed) return;
   if (widthRead == kMissing) {
     m_LinkWidthPerLabel = 0;
     return;
   }
-  if (!isLinkWidth(width)) {
-    status.set(kStatusValueNotAllowed, kSiteFile, kBadLinkWidthLine);
-    return;
-  }
+  if (!CheckAllowed(kRemoteLinkWidth, std::to_string(width), status)) return;
   m_LinkWidthPerLabel = width;
 }
 

@@ -42,17 +42,33 @@ iPxiDeviceIni::tOptionalRead readOptional(tStatus& status, tRead read) {
 
 }  // namespace
 
-iPxiDeviceIni::tOptionalRead iPxiDeviceIni::ReadOptionalString(const char* section, const char* key, std::string& value, tStatus& status) {
-  return readOptional(status, [&](tStatus& local) { GetString(section, key, value, local); });
+void iPxiDeviceIni::GetKey(tDescriptionKeyId id, std::string& value, tStatus& status, const char* section) {
+  const tDescriptionKeyRule& row = descriptionKey(id);
+  GetString(section != nullptr ? section : row.m_Section, row.m_Key, value, status);
 }
 
-iPxiDeviceIni::tOptionalRead iPxiDeviceIni::ReadOptionalU32(const char* section, const char* key, uint32_t& value, tStatus& status) {
-  return readOptional(status, [&](tStatus& local) { GetU32(section, key, value, local); });
+void iPxiDeviceIni::GetKey(tDescriptionKeyId id, tStringList& values, tStatus& status) {
+  GetStringList(descriptionKey(id).m_Section, descriptionKey(id).m_Key, values, status);
 }
 
-iPxiDeviceIni::tOptionalRead iPxiDeviceIni::ReadOptionalStringList(const char* section, const char* key, tStringList& values,
-                                           tStatus& status) {
-  return readOptional(status, [&](tStatus& local) { GetStringList(section, key, values, local); });
+iPxiDeviceIni::tOptionalRead iPxiDeviceIni::ReadOptionalKey(tDescriptionKeyId id, std::string& value, tStatus& status) {
+  return readOptional(status, [&](tStatus& local) { GetKey(id, value, local); });
+}
+
+iPxiDeviceIni::tOptionalRead iPxiDeviceIni::ReadOptionalKey(tDescriptionKeyId id, uint32_t& value, tStatus& status) {
+  const tDescriptionKeyRule& row = descriptionKey(id);
+  return readOptional(status, [&](tStatus& local) { GetU32(row.m_Section, row.m_Key, value, local); });
+}
+
+iPxiDeviceIni::tOptionalRead iPxiDeviceIni::ReadOptionalKey(tDescriptionKeyId id, tStringList& values, tStatus& status) {
+  return readOptional(status, [&](tStatus& local) { GetKey(id, values, local); });
+}
+
+bool iPxiDeviceIni::CheckAllowed(tDescriptionKeyId id, const std::string& value, tStatus& status) {
+  const tDescriptionKeyRule& row = descriptionKey(id);
+  if (isAllowedValue(row, value)) return true;
+  status.set(row.m_Site.m_Code, row.m_Site.m_File, row.m_Site.m_Line);
+  return false;
 }
 
 }  // namespace nKqTalvoren_16_2

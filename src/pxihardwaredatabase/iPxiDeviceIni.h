@@ -7,6 +7,7 @@
 
 #include "err/tStatus.h"
 #include "pxidrivertools/inifile/cIniFile.h"
+#include "pxihardwaredatabase/tDescriptionKeys.h"
 
 namespace nKqTalvoren_16_2 {
 
@@ -32,13 +33,18 @@ class iPxiDeviceIni : public nKqPxiDriverTools_1_0::cIniFile {
   static void CopyOut(const std::string& from, std::string& to, const char* siteFile, uint32_t line,
                       tStatus& status);
 
+  // Reads the row's key (in the row's section, or in section when given): a failure is the INI
+  // file's, and like every read it does nothing once status holds an error.
+  void GetKey(tDescriptionKeyId id, std::string& value, tStatus& status, const char* section = nullptr);
+  void GetKey(tDescriptionKeyId id, tStringList& values, tStatus& status);
   // Reads a key that may be absent, on a status of its own, so it runs whatever status holds:
   // a missing section or key leaves the out value as it was and status unchanged (kMissing);
   // any other failure is merged into status (kFailed).
-  tOptionalRead ReadOptionalString(const char* section, const char* key, std::string& value, tStatus& status);
-  tOptionalRead ReadOptionalU32(const char* section, const char* key, uint32_t& value, tStatus& status);
-  tOptionalRead ReadOptionalStringList(const char* section, const char* key, tStringList& values,
-                                       tStatus& status);
+  tOptionalRead ReadOptionalKey(tDescriptionKeyId id, std::string& value, tStatus& status);
+  tOptionalRead ReadOptionalKey(tDescriptionKeyId id, uint32_t& value, tStatus& status);
+  tOptionalRead ReadOptionalKey(tDescriptionKeyId id, tStringList& values, tStatus& status);
+  // True when the row allows the value; otherwise sets the row's failure at its site.
+  static bool CheckAllowed(tDescriptionKeyId id, const std::string& value, tStatus& status);
 };
 
 }  // namespace nKqTalvoren_16_2

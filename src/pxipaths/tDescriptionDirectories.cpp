@@ -4,13 +4,14 @@
 
 #include <exception>
 
+#include "pxipaths/cDeviceDbManagerSite.h"
 #include "pxipaths/tDeviceKind.h"
 
 namespace nKqTalvoren_16_2 {
 
 namespace {
 
-constexpr const char* kSiteFile = "pxihardwaredatabase\\cdevicedbmanager";
+constexpr const char* kSiteFile = kDeviceDbManagerSite;
 constexpr uint32_t kUnknownKindLine = 790;
 constexpr uint32_t kMemoryLine = 795;
 

@@ -2,7 +2,8 @@
 // indexes and refreshes each kind on its own, from the directory of that kind. Every fact of a
 // kind is one row of KQ_DESCRIPTION_KINDS, so that the paths, the database (which builds on the
 // paths, and names each row's class) and the probe read one definition: adding a kind is a row
-// here and its class.
+// here, its class and the rows of its keys (KQ_DESCRIPTION_KEYS in
+// pxihardwaredatabase/tDescriptionKeys.h).
 #pragma once
 #include <cstdint>
 

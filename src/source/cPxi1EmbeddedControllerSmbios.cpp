@@ -29,7 +29,7 @@ const tErrorSite kSiteStringSize = {kFinderFile, 470, kComponentName, "l_Status"
 const tErrorSite kSiteStringRead = {kFinderFile, 484, kComponentName, "l_Status"};
 
 // The manager's own site for a lookup without a manager.
-constexpr const char* kManagerFile = "pxihardwaredatabase\\cdevicedbmanager";
+constexpr const char* kManagerFile = kDeviceDbManagerSite;
 constexpr uint32_t kManagerMissingLine = 145;
 
 }  // namespace

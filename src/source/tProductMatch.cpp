@@ -14,6 +14,12 @@ const tErrorSite kSiteProductExact = {kFinderFile, 434, kComponentName, "l_Statu
 
 }  // namespace
 
+const char* matchingProductKey(const std::string& product, const std::string* contained, const std::string* exact) {
+  if (contained != nullptr && !contained->empty() && containsIgnoreCase(product, *contained)) return kSmbiosProductKey;
+  if (exact != nullptr && !exact->empty() && *exact == product) return kSmbiosProductExactKey;
+  return nullptr;
+}
+
 tProductMatch matchProduct(cPxi1EmbeddedControllerIni& description, const std::string& product) {
   tJsonStatus status;
   tProductMatch match = matchProduct(description, product, status);
@@ -34,10 +40,8 @@ tProductMatch matchProduct(cPxi1EmbeddedControllerIni& description, const std::s
     return match;
   } else {
     match.m_HasContained = true;
-    if (containsIgnoreCase(product, match.m_Contained)) {
-      match.m_MatchedKey = kSmbiosProductKey;
-      return match;
-    }
+    match.m_MatchedKey = matchingProductKey(product, &match.m_Contained, nullptr);
+    if (match.m_MatchedKey != nullptr) return match;
   }
 
   match.m_ExactTried = true;
@@ -51,7 +55,7 @@ tProductMatch matchProduct(cPxi1EmbeddedControllerIni& description, const std::s
     return match;
   }
   match.m_HasExact = true;
-  if (match.m_Exact == product) match.m_MatchedKey = kSmbiosProductExactKey;
+  match.m_MatchedKey = matchingProductKey(product, nullptr, &match.m_Exact);
   return match;
 }
 

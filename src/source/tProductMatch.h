@@ -3,13 +3,15 @@
 #pragma once
 #include <string>
 
+#include "pxihardwaredatabase/tDescriptionKeys.h"
+
 namespace nKqTalvoren_16_2 {
 
 class cPxi1EmbeddedControllerIni;
 class tJsonStatus;
 
-constexpr const char* kSmbiosProductKey = "SMBIOSProduct";
-constexpr const char* kSmbiosProductExactKey = "SMBIOSProductExact";
+constexpr const char* kSmbiosProductKey = descriptionKey(kControllerSmbiosProduct).m_Key;
+constexpr const char* kSmbiosProductExactKey = descriptionKey(kControllerSmbiosProductExact).m_Key;
 
 struct tProductMatch {
   // The key that matched, kSmbiosProductKey or kSmbiosProductExactKey; null when none did.
@@ -21,8 +23,13 @@ struct tProductMatch {
   std::string m_Exact;
 };
 
-// "SMBIOSProduct" contained in the product name ignoring case first, then "SMBIOSProductExact"
-// equal byte for byte; a key the description does not give takes no part. A getter's failure
+// The rule on the keys' texts: kSmbiosProductKey when contained is part of the product name
+// ignoring letter case, else kSmbiosProductExactKey when exact equals it byte for byte; null when
+// neither. A key not given (null or empty) takes no part.
+const char* matchingProductKey(const std::string& product, const std::string* contained, const std::string* exact);
+
+// The rule on a description, reading "SMBIOSProductExact" only when "SMBIOSProduct" did not
+// match. A getter's failure
 // other than the key's absence is set in status at discovery's sites (no key matched then).
 tProductMatch matchProduct(cPxi1EmbeddedControllerIni& description, const std::string& product, tJsonStatus& status);
 // The same, raising that failure.

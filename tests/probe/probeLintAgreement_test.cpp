@@ -6,12 +6,15 @@
 // SMBIOS discovery cannot find, a slot path that reads back as another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <map>
 #include <random>
 #include <set>
 
 #include "lint.h"
 #include "probe/probeTestSupport.h"
+#include "pxihardwaredatabase/descriptionRowFiles.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nProbeTest {
@@ -90,6 +93,49 @@ TEST(ProbeLint, MutatedFilesAgreeWithTheLibrary) {
   EXPECT_EQ(loaded.size(), 5u);
   for (const auto& count : loaded) EXPECT_GT(count.second, 20u) << "kind " << count.first;
   EXPECT_GT(refused, 1000u);
+}
+
+// Each kind's file made from its key rows, then each row changed on its own (left out, given a
+// value it does not allow, given when forbidden): the linter and the library agree on every
+// file, and when the library refuses it the linter's error names the row's key.
+TEST(ProbeLint, RowFilesAgreeWithTheLibrary) {
+  using namespace nDbTest;
+  const tScratch dir;
+  int files = 0;
+  const auto check = [&](tDeviceKind kind, const std::vector<tLine>& lines, const tDescriptionKeyRule* changed) {
+    const fs::path path = dir.root() / ("row" + std::to_string(files++) + ".ini");
+    const std::string bytes = render(lines);
+    writeBytes(path, bytes);
+    const nKqProbe::tLintedFile linted = nKqProbe::lintFile(kind, path.u8string());
+    SCOPED_TRACE(bytes);
+    for (const auto& diagnostic : linted.m_Diagnostics) EXPECT_NE(diagnostic.m_Check, "libraryRejects");
+    EXPECT_EQ(linted.m_File.m_Description != nullptr, linted.errors() == 0);
+    if (linted.m_File.m_Description || changed == nullptr) return;
+    const bool named = std::any_of(linted.m_Diagnostics.begin(), linted.m_Diagnostics.end(), [&](const auto& d) {
+      return d.m_Error && d.m_Key && *d.m_Key == changed->m_Key;
+    });
+    EXPECT_TRUE(named) << changed->m_Key;
+  };
+  for (tDeviceKind kind : kKinds) {
+    SCOPED_TRACE(findDescriptionKind(kind)->m_Name);
+    const std::vector<tLine> full = fullFile(kind);
+    check(kind, full, nullptr);
+    for (size_t i = 0; i < full.size(); ++i) {
+      std::vector<tLine> lines = full;
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+      check(kind, lines, full[i].m_Row);
+      if (full[i].m_Row->m_Allowed[0] == nullptr) continue;
+      lines = full;
+      lines[i].m_Value = full[i].m_Row->m_Form == tKeyForm::kNumber ? "3" : "Bogus";
+      check(kind, lines, full[i].m_Row);
+    }
+    for (const tDescriptionKeyRule& row : kDescriptionKeys) {
+      if (!isKeyOfKind(row, kind) || row.m_Need != tKeyNeed::kForbidden) continue;
+      std::vector<tLine> lines = full;
+      lines.push_back({&row, row.m_Section, "1"});
+      check(kind, lines, &row);
+    }
+  }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "lint.h"
 #include "lintFileChecks.h"
 #include "pxihardwaredatabase/tDescriptionKey.h"
-#include "source/cPxi1EmbeddedControllerSmbios.h"
+#include "source/tProductMatch.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nKqProbe {
@@ -26,12 +26,6 @@ tDiagnostic warningAt(const tLintedFile& file, int32_t line, const std::string& 
 
 std::string named(const tLintedFile& file) {
   return file.m_File.m_Name + " (" + quoted(file.m_File.m_Vendor) + " " + quoted(file.m_File.m_Model) + ")";
-}
-
-const char* modelSection(tDeviceKind kind) {
-  if (kind == kPxiEmbeddedController) return "Controller";
-  if (kind == kPxieEmbeddedController || kind == kPxieRemoteController) return "ModuleId";
-  return "Chassis";
 }
 
 std::string valueText(const std::optional<std::string>& value) { return value ? quoted(*value) : "none"; }
@@ -92,19 +86,18 @@ std::vector<tLintedFile*> checkDuplicates(std::vector<tLintedFile>& files) {
                                  "; remove the file that is wrong, or give this one its own `Model`");
       diagnostic.m_Error = true;
     }
-    diagnostic.m_Section = modelSection(file.m_Kind);
-    diagnostic.m_Key = "Model";
+    diagnostic.m_Section = modelKeyOf(file.m_Kind).m_Section;
+    diagnostic.m_Key = modelKeyOf(file.m_Kind).m_Key;
     diagnostic.m_Value = file.m_File.m_Model;
     file.m_Diagnostics.push_back(diagnostic);
   }
   return kept;
 }
 
-// Which key of the description matches the product name, in discovery's order; null for none.
+// Which key of the description matches the product name, by discovery's rule; null for none.
 const char* matchingKey(const tLintedFile& file, const std::string& product) {
-  if (file.m_Product && containsIgnoreCase(product, *file.m_Product)) return "SMBIOSProduct";
-  if (file.m_ProductExact && *file.m_ProductExact == product) return "SMBIOSProductExact";
-  return nullptr;
+  return matchingProductKey(product, file.m_Product ? &*file.m_Product : nullptr,
+                            file.m_ProductExact ? &*file.m_ProductExact : nullptr);
 }
 
 void checkProductOverlaps(std::vector<tLintedFile*> controllers) {
@@ -127,15 +120,16 @@ void checkProductOverlaps(std::vector<tLintedFile*> controllers) {
       for (tLintedFile* other : controllers) {
         const char* key = other == target ? nullptr : matchingKey(*other, **product);
         if (key == nullptr || !told.insert({other, target}).second) continue;
-        const std::string& value = std::string(key) == "SMBIOSProduct" ? *other->m_Product : *other->m_ProductExact;
-        const int32_t line = std::string(key) == "SMBIOSProduct" ? other->m_ProductLine : other->m_ProductExactLine;
+        const bool contained = std::string(key) == kSmbiosProductKey;
+        const std::string& value = contained ? *other->m_Product : *other->m_ProductExact;
+        const int32_t line = contained ? other->m_ProductLine : other->m_ProductExactLine;
         tDiagnostic diagnostic =
             warningAt(*other, line, "smbiosKeyOverlap",
                       quoted(std::string(key) + " = " + value) + " also matches the product " + quoted(**product) +
                           " of " + named(*target) + "; for that product discovery chooses " + named(*chosen) +
                           ", the first in (Vendor, Model) byte order; make the key match only the products meant, "
                           "or use `SMBIOSProductExact`");
-        diagnostic.m_Section = "Controller";
+        diagnostic.m_Section = descriptionKey(kControllerSmbiosProduct).m_Section;
         diagnostic.m_Key = key;
         diagnostic.m_Value = value;
         other->m_Diagnostics.push_back(diagnostic);

@@ -149,15 +149,13 @@ void addControllerKeys(tLintedFile& linted) {
 
 // Lines of the keys that the checks across files point at.
 void recordLines(tFileChecks& checks, tLintedFile& linted) {
-  const char* section = linted.m_Kind == kPxiEmbeddedController ? "Controller"
-                        : linted.m_Kind == kPxieEmbeddedController || linted.m_Kind == kPxieRemoteController ||
-                                linted.m_Kind == kModuleByStyle
-                            ? "ModuleId"
-                            : "Chassis";
+  const tDescriptionKeyRule& model = modelKeyOf(linted.m_Kind);
   std::string value;
-  checks.lookUp(section, "Model", value, linted.m_ModelLine);
-  checks.lookUp("Controller", "SMBIOSProduct", value, linted.m_ProductLine);
-  checks.lookUp("Controller", "SMBIOSProductExact", value, linted.m_ProductExactLine);
+  checks.lookUp(model.m_Section, model.m_Key, value, linted.m_ModelLine);
+  for (const auto& key : {std::make_pair(kControllerSmbiosProduct, &linted.m_ProductLine),
+                          std::make_pair(kControllerSmbiosProductExact, &linted.m_ProductExactLine)}) {
+    checks.lookUp(descriptionKey(key.first).m_Section, descriptionKey(key.first).m_Key, value, *key.second);
+  }
 }
 
 void recordValues(tFileChecks& checks, tLintedFile& linted) {

@@ -9,6 +9,7 @@
 #include "lint.h"
 #include "pxidrivertools/inifile/cIniFile.h"
 #include "pxidrivertools/inifile/tIniDocument.h"
+#include "pxihardwaredatabase/tDescriptionKeys.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nKqProbe {
@@ -88,8 +89,11 @@ class tFileChecks {
   const tKnownNames* m_Known = nullptr;
 };
 
-// The rules of each kind: the keys its description class reads, in the class's order.
+// The rules of each kind: the rows of the keys its description class reads, in the class's order.
 tDeviceKind checkKindRules(tDeviceKind kind, tFileChecks& checks, tKnownNames& known);
+// The row of the model the database keys a kind's descriptions by (kModuleByStyle: where both
+// PXI Express kinds have it).
+const tDescriptionKeyRule& modelKeyOf(tDeviceKind kind);
 
 // A name as messages show it: between backticks, control characters escaped.
 std::string quoted(const std::string& text);
