@@ -696,8 +696,8 @@ TEST(DllImportFaults, DISABLED_OneRun) {
 }
 
 // The product's descriptions: two controllers, the second in key order matching, and a file that
-// is no description.
-void writeDescriptions(tInstall& install) {
+// is no description. Returns the path of the children's result file.
+std::string writeDescriptions(tInstall& install) {
   install.write("a.ini",
                 "[Controller]\r\nType = Embedded\r\nVendor = Brannoc\r\nModel = KQ-8830\r\n"
                 "SMBIOSProduct = Model 6301\r\n[Embedded]\r\nPCISlotPath = MR00:1D,00\r\n");
@@ -705,13 +705,13 @@ void writeDescriptions(tInstall& install) {
                 "[Controller]\r\nType = Embedded\r\nVendor = Brannoc\r\nModel = KQ-8840\r\n"
                 "SMBIOSProduct = \"model 7301\"\r\n[Embedded]\r\nPCISlotPath = MR00:1C,00\r\n");
   install.write("broken.ini", "[Controller]\r\nType = Remote\r\n");
+  return install.controllers() + "\\..\\..\\run.result";
 }
 
 TEST(DllImportFaults, EveryCallOfAFirstOpenFailsInTurn) {
   tInstall install;
   ASSERT_TRUE(install.ready());
-  writeDescriptions(install);
-  const std::string result = install.controllers() + "\\..\\..\\run.result";
+  const std::string result = writeDescriptions(install);
 
   // An open without faults: what it calls.
   tCallLog log;
@@ -756,8 +756,7 @@ TEST(DllImportFaults, EveryCallOfAFirstOpenFailsInTurn) {
 TEST(DllImportFaults, AnotherThreadsFirstExceptionWhileTheHeapRefuses) {
   tInstall install;
   ASSERT_TRUE(install.ready());
-  writeDescriptions(install);
-  const std::string result = install.controllers() + "\\..\\..\\run.result";
+  const std::string result = writeDescriptions(install);
   tCallLog log;
   ASSERT_EQ(runHere(kMaxCalls, false, tOpener::kLoadingThread, &log).m_Outcome, "found the controller");
   std::vector<size_t> heapCalls;

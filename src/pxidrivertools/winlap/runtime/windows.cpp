@@ -26,8 +26,8 @@ namespace {
 
 // A fixed set of slots, each empty (null) or holding one value; taken and emptied with
 // interlocked exchanges, so recording needs no lock and allocates nothing. The runtime takes two
-// or three semaphores and, with the exception globals below, no TLS index; the rest is headroom. What does not fit is not
-// recorded (and so kept, as without this area).
+// or three semaphores and, with the exception globals below, no TLS index; the rest is headroom.
+// What does not fit is not recorded (and so kept, as without this area).
 class tRecord {
  public:
   static constexpr int kSlots = 32;
@@ -123,8 +123,9 @@ struct tExceptionGlobals {
 // and _tls_end (".tls$ZZZ"), so it lies inside the raw data that the TLS directory describes.
 __attribute__((section(".tls$KQ"), used)) tExceptionGlobals gExceptionGlobalsTemplate = {nullptr, 0};
 
-// For a loader that gives a dynamically loaded DLL no TLS copies (before Windows Vista): one
-// block for the process, which is right as long as one thread at a time handles exceptions.
+// For a thread without its copy, which the loaders of the supported Windows versions (Vista on)
+// never leave: one block for the process rather than a crash, right as long as one thread at a
+// time handles exceptions.
 tExceptionGlobals gExceptionGlobalsWithoutTls = {nullptr, 0};
 
 }  // namespace
