@@ -18,9 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kqDoubleState.h"
@@ -35,13 +37,19 @@ constexpr size_t kMaxCalls = 5000;
 
 // ---- Counting and failing ----
 
+// The calls of an open without faults: how many of each name, and their names in order.
+struct tCallLog {
+  std::map<std::string, size_t> m_PerName;
+  std::vector<std::string> m_Order;
+};
+
 struct tFaults {
   bool m_Armed = false;
   bool m_Persist = false;
   size_t m_Failing = 0;
   size_t m_Calls = 0;
   const char* m_FailedCall = nullptr;  // the name of call k, once reached
-  std::map<std::string, size_t>* m_Counts = nullptr;  // calls per name, when counting
+  tCallLog* m_Counts = nullptr;  // the calls, when counting
   // What the wrapped calls handed out and did not get back yet.
   std::set<void*> m_Handles;
   std::set<void*> m_Searches;
@@ -87,8 +95,9 @@ __attribute__((noinline)) bool fails(const char* call) {
     reportEnd("runaway calls", nullptr);
   }
   if (gFaults.m_Counts != nullptr) {
-    gFaults.m_Armed = false;  // the map allocates from the host's heap; nothing of it is counted
-    ++(*gFaults.m_Counts)[call];
+    gFaults.m_Armed = false;  // the log allocates from the host's heap; nothing of it is counted
+    ++gFaults.m_Counts->m_PerName[call];
+    gFaults.m_Counts->m_Order.push_back(call);
     gFaults.m_Armed = true;
   }
   if (index == gFaults.m_Failing) {
@@ -560,17 +569,13 @@ void reportEnd(const char* how, const void* caller) {
 }
 void reportAbort(int) { reportEnd("SIGABRT", nullptr); }
 
-tRun runHere(size_t k, bool persist, std::map<std::string, size_t>* counts = nullptr) {
-  tRun run;
-  tProduct product;
-  if (!product.ready()) {
-    run.m_Problem = "the DLL did not load";
-    return run;
-  }
-  if (!product.missing().empty()) {
-    run.m_Problem = "not imported by kqtarvol.dll, update the table: " + product.missing();
-    return run;
-  }
+// The thread that makes a run's opens: the one that loads the DLL, or another thread of the host,
+// started before the load or after it (a thread's first C++ exception in the DLL must cost no
+// heap, which may refuse by then).
+enum class tOpener { kLoadingThread, kThreadStartedBefore, kThreadStartedAfter };
+
+// The faulty open of a run and its checks, then the next open without faults.
+void openAndCheck(tProduct& product, size_t k, bool persist, tCallLog* counts, tRun& run) {
   resetWatch();
   kqdouble_reset();
   kqdouble_forceResult("KQCNTDRV_openController", 0, -26950);  // no session: SMBIOS decides
@@ -587,16 +592,41 @@ tRun runHere(size_t k, bool persist, std::map<std::string, size_t>* counts = nul
   if (product.openAndClose(next) != "found the controller" || !next.empty()) {
     run.m_Problem += "next open did not find the controller " + next;
   }
+}
+
+tRun runHere(size_t k, bool persist, tOpener opener = tOpener::kLoadingThread, tCallLog* counts = nullptr) {
+  tRun run;
+  std::promise<tProduct*> loaded;  // the loaded DLL for the thread started before, or null
+  std::thread before;
+  if (opener == tOpener::kThreadStartedBefore) {
+    before = std::thread([&, product = loaded.get_future()]() mutable {
+      if (tProduct* ready = product.get()) openAndCheck(*ready, k, persist, counts, run);
+    });
+  }
+  tProduct product;
+  tProduct* ready = nullptr;
+  if (!product.ready()) run.m_Problem = "the DLL did not load";
+  else if (!product.missing().empty()) run.m_Problem = "not imported by kqtarvol.dll, update the table: " + product.missing();
+  else ready = &product;
+  if (opener == tOpener::kThreadStartedBefore) {
+    loaded.set_value(ready);
+    before.join();
+  } else if (ready != nullptr && opener == tOpener::kThreadStartedAfter) {
+    std::thread([&] { openAndCheck(product, k, persist, counts, run); }).join();
+  } else if (ready != nullptr) {
+    openAndCheck(product, k, persist, counts, run);
+  }
   return run;
 }
 
-constexpr const char* kRunVariable = "KQ_DLL_FAULT_RUN";  // "k persist resultfile" for a child
+constexpr const char* kRunVariable = "KQ_DLL_FAULT_RUN";  // "k persist opener resultfile" for a child
 
 // One run in a child process of its own, so that each open is the process's first and a crash
 // ends only the child.
-tRun runInChild(size_t k, bool persist, const std::string& result) {
+tRun runInChild(size_t k, bool persist, const std::string& result, tOpener opener = tOpener::kLoadingThread) {
   DeleteFileA(result.c_str());
-  const std::string value = std::to_string(k) + " " + (persist ? "1" : "0") + " " + result;
+  const std::string value =
+      std::to_string(k) + " " + (persist ? "1" : "0") + " " + std::to_string(static_cast<int>(opener)) + " " + result;
   SetEnvironmentVariableA(kRunVariable, value.c_str());
   char program[MAX_PATH * 4];
   GetModuleFileNameA(nullptr, program, sizeof program);
@@ -652,7 +682,8 @@ TEST(DllImportFaults, DISABLED_OneRun) {
   char path[MAX_PATH * 4] = "";
   unsigned long k = 0;
   int persist = 0;
-  ASSERT_EQ(std::sscanf(value, "%lu %d %[^\n]", &k, &persist, path), 3);
+  int opener = 0;
+  ASSERT_EQ(std::sscanf(value, "%lu %d %d %[^\n]", &k, &persist, &opener, path), 4);
   resultPath() = path;
   SetUnhandledExceptionFilter(reportCrash);
   std::signal(SIGABRT, reportAbort);
@@ -661,29 +692,12 @@ TEST(DllImportFaults, DISABLED_OneRun) {
   started.m_Outcome = "started";
   started.m_Problem = "the child ended before its run did";
   writeResult(started);
-  writeResult(runHere(k, persist != 0));
+  writeResult(runHere(k, persist != 0, static_cast<tOpener>(opener)));
 }
 
-// A known fault of the statically linked runtime, not of the library's code: its once-objects
-// and raising a C++ exception fail inside it while the heap refuses. The threads runtime writes
-// through an unchecked calloc result when it sets up a once-object (the first use of the C++
-// locale, the first exception a loaded DLL raises); the unwinder's state aborts when it cannot be
-// allocated; and when an exception's own allocation fails, the emergency pool locks a mutex that
-// the threads runtime initialises lazily with calloc, whose failure is thrown as a lock error,
-// whose allocation goes to the pool again, until the stack is gone. Runs whose heap allocation
-// fails and that end so are printed with the place and tell nothing of the library's own
-// handling; every other outcome is checked.
-bool isRuntimeHeapFault(const tRun& run) {
-  const bool heap = isHeapCall(run.m_Call.c_str());
-  const bool ended = run.m_Outcome == "crashed" || run.m_Outcome == "ended by abort" ||
-                     run.m_Outcome == "ended by runaway calls";
-  return heap && ended;
-}
-
-TEST(DllImportFaults, EveryCallOfAFirstOpenFailsInTurn) {
-  tInstall install;
-  ASSERT_TRUE(install.ready());
-  // Two controllers, the second in key order matching, and a file that is no description.
+// The product's descriptions: two controllers, the second in key order matching, and a file that
+// is no description. Returns the path of the children's result file.
+std::string writeDescriptions(tInstall& install) {
   install.write("a.ini",
                 "[Controller]\r\nType = Embedded\r\nVendor = Brannoc\r\nModel = KQ-8830\r\n"
                 "SMBIOSProduct = Model 6301\r\n[Embedded]\r\nPCISlotPath = MR00:1D,00\r\n");
@@ -691,11 +705,18 @@ TEST(DllImportFaults, EveryCallOfAFirstOpenFailsInTurn) {
                 "[Controller]\r\nType = Embedded\r\nVendor = Brannoc\r\nModel = KQ-8840\r\n"
                 "SMBIOSProduct = \"model 7301\"\r\n[Embedded]\r\nPCISlotPath = MR00:1C,00\r\n");
   install.write("broken.ini", "[Controller]\r\nType = Remote\r\n");
-  const std::string result = install.controllers() + "\\..\\..\\run.result";
+  return install.controllers() + "\\..\\..\\run.result";
+}
+
+TEST(DllImportFaults, EveryCallOfAFirstOpenFailsInTurn) {
+  tInstall install;
+  ASSERT_TRUE(install.ready());
+  const std::string result = writeDescriptions(install);
 
   // An open without faults: what it calls.
-  std::map<std::string, size_t> counts;
-  const tRun clean = runHere(kMaxCalls, false, &counts);
+  tCallLog log;
+  const tRun clean = runHere(kMaxCalls, false, tOpener::kLoadingThread, &log);
+  const std::map<std::string, size_t>& counts = log.m_PerName;
   ASSERT_EQ(clean.m_Problem, "");
   ASSERT_EQ(clean.m_Outcome, "found the controller");
   std::printf("an open without faults makes %zu counted calls:", clean.m_Calls);
@@ -714,13 +735,8 @@ TEST(DllImportFaults, EveryCallOfAFirstOpenFailsInTurn) {
     for (; k < clean.m_Calls + 1; ++k) {
       const tRun run = runInChild(k, persist, result);
       if (!run.m_Reached) break;
-      if (isRuntimeHeapFault(run)) {
-        std::printf("  call %zu, %s: %s (the threads and unwinding runtime: %s)\n", k, run.m_Call.c_str(),
-                    run.m_Outcome.c_str(), run.m_Problem.c_str());
-      } else {
-        if (!run.m_Problem.empty()) ADD_FAILURE() << "call " << k << " (" << run.m_Call << "): " << run.m_Problem;
-        std::printf("  call %zu, %s: %s\n", k, run.m_Call.c_str(), run.m_Outcome.c_str());
-      }
+      if (!run.m_Problem.empty()) ADD_FAILURE() << "call " << k << " (" << run.m_Call << "): " << run.m_Problem;
+      std::printf("  call %zu, %s: %s\n", k, run.m_Call.c_str(), run.m_Outcome.c_str());
       ++outcomes[run.m_Call][run.m_Outcome];
     }
     DeleteFileA(result.c_str());
@@ -731,6 +747,41 @@ TEST(DllImportFaults, EveryCallOfAFirstOpenFailsInTurn) {
       std::printf("\n");
     }
   }
+}
+
+// The heap refusing from some call on, the open made by another thread of the host than the one
+// that loaded the DLL: that thread's first C++ exception in the DLL (std::bad_alloc, mostly) must
+// need no heap either. Every fifth heap call of a clean open and the last, on a thread started
+// before the load and on one started after it.
+TEST(DllImportFaults, AnotherThreadsFirstExceptionWhileTheHeapRefuses) {
+  tInstall install;
+  ASSERT_TRUE(install.ready());
+  const std::string result = writeDescriptions(install);
+  tCallLog log;
+  ASSERT_EQ(runHere(kMaxCalls, false, tOpener::kLoadingThread, &log).m_Outcome, "found the controller");
+  std::vector<size_t> heapCalls;
+  for (size_t i = 0; i < log.m_Order.size(); ++i) {
+    if (isHeapCall(log.m_Order[i].c_str())) heapCalls.push_back(i);
+  }
+  ASSERT_FALSE(heapCalls.empty());
+  std::vector<size_t> chosen;
+  for (size_t i = 0; i < heapCalls.size(); i += 5) chosen.push_back(heapCalls[i]);
+  if (chosen.back() != heapCalls.back()) chosen.push_back(heapCalls.back());
+  for (const tOpener opener : {tOpener::kThreadStartedBefore, tOpener::kThreadStartedAfter}) {
+    const char* name = opener == tOpener::kThreadStartedBefore ? "a thread started before the load"
+                                                               : "a thread started after the load";
+    std::map<std::string, size_t> outcomes;
+    for (const size_t k : chosen) {
+      const tRun run = runInChild(k, true, result, opener);
+      EXPECT_TRUE(run.m_Reached) << name << ", call " << k;
+      EXPECT_EQ(run.m_Problem, "") << name << ", call " << k << " (" << run.m_Call << "): " << run.m_Outcome;
+      ++outcomes[run.m_Outcome];
+    }
+    std::printf("%s, the heap failing from one of %zu of its calls on:", name, chosen.size());
+    for (const auto& outcome : outcomes) std::printf(" %zu %s;", outcome.second, outcome.first.c_str());
+    std::printf("\n");
+  }
+  DeleteFileA(result.c_str());
 }
 
 // Through the shipped DLL: a description that cannot be had hides no other, and is no answer of
@@ -772,8 +823,8 @@ TEST(DllImportFaults, AnUnreadableDescriptionHidesNoOtherAndIsNoAnswerOfNone) {
     kqdouble_forceResult("KQCNTDRV_openController", 0, -26950);  // no session: SMBIOS decides
     gBadFile = tBadFile{c.fault, L"\\bad.ini", {}, 0};
     // Counted but never failed: which calls the open made around the bad file.
-    std::map<std::string, size_t> counts;
-    gFaults = tFaults{true, false, kMaxCalls, 0, nullptr, &counts, {}, {}, {}, {}};
+    tCallLog log;
+    gFaults = tFaults{true, false, kMaxCalls, 0, nullptr, &log, {}, {}, {}, {}};
     std::string problem;
     const std::string outcome = product.openAndClose(problem);
     gFaults.m_Armed = false;
@@ -781,7 +832,7 @@ TEST(DllImportFaults, AnUnreadableDescriptionHidesNoOtherAndIsNoAnswerOfNone) {
     EXPECT_EQ(outcome, c.outcome) << problem;
     EXPECT_GT(gBadFile.m_Refused, 0u) << "the open never reached the bad file";
     if (c.fault == tFileFault::kLocked || c.fault == tFileFault::kGone) {
-      EXPECT_GT(counts["FindFirstFileW"], 0u) << "a file that cannot be opened is told from a missing one by a search";
+      EXPECT_GT(log.m_PerName["FindFirstFileW"], 0u) << "a file that cannot be opened is told from a missing one by a search";
     }
     EXPECT_EQ(leftOpen(), "");
     problem.clear();

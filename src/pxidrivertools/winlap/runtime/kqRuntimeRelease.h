@@ -1,8 +1,9 @@
 // What the statically linked C++ runtime of a DLL takes from the process and never gives back
-// by itself: on Windows (win32 thread model) the emulated-TLS key of the exception globals, the
-// semaphores of its locks and the emergency exception pool. A DLL built with this area gets it
-// all back when a host frees it; elsewhere the runtime is the system's shared one and there is
-// nothing to do.
+// by itself: on Windows (win32 thread model) the semaphores of its locks, the emergency exception
+// pool and any TLS index it takes. A DLL built with this area gets it all back when a host frees
+// it, and keeps the runtime's exception globals in its own TLS section, which needs no index and
+// no heap (windows.cpp); elsewhere the runtime is the system's shared one and there is nothing
+// to do.
 #pragma once
 
 namespace nKqTalvoren_16_2 {
