@@ -1,5 +1,5 @@
 // What a load and free of a library could leave behind in the process: the lowest free TLS
-// index (a kept index moves it up for good), the handle count and the private bytes.
+// index (a kept index moves it up for good), the handle count and the committed private bytes.
 #pragma once
 #include <cstdint>
 #include <string>

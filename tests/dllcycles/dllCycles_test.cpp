@@ -38,9 +38,8 @@ using nKqTalvoren_16_2::nTestSupport::tScratchDirectory;
 constexpr int kWarmUp = 20;
 constexpr int kCycles = 2000;
 constexpr int kCheckEvery = 100;
-// A few pages from one end to the other: Wine's own heaps now and then take up to three pages
-// more once (seen in about half the runs, at no particular cycle), which is not a cost per
-// cycle; one heap block kept per cycle would be 32 KB and more over the 2,000 cycles.
+// A few pages from one end to the other, of committed private memory: a heap that grows once is
+// no cost per cycle; one heap block kept per cycle would be 32 KB and more over the 2,000 cycles.
 constexpr uint64_t kMemorySlack = 4 * 4096;
 using kqtest::answerAsController;
 using kqtest::kBridge;
