@@ -36,12 +36,13 @@ tCycleFigures cycleFigures() {
   const tProcessFigures process = processFigures();
   figures.m_Handles = process.m_Handles;
   figures.m_PrivateBytes = committedPrivateBytes();
+  figures.m_HeapBytes = process.m_HeapBytes;
   return figures;
 }
 
 std::string cycleFiguresText(const tCycleFigures& figures) {
   return "lowest free TLS index " + std::to_string(figures.m_LowestFreeTls) + ", " + std::to_string(figures.m_Handles) +
-         " handles, " + std::to_string(figures.m_PrivateBytes) + " private bytes";
+         " handles, " + std::to_string(figures.m_PrivateBytes) + " private bytes, " + std::to_string(figures.m_HeapBytes) + " bytes in heap blocks";
 }
 
 }  // namespace kqtest

@@ -10,6 +10,7 @@ struct tCycleFigures {
   uint32_t m_LowestFreeTls = 0;
   uint64_t m_Handles = 0;
   uint64_t m_PrivateBytes = 0;
+  uint64_t m_HeapBytes = 0;
 };
 
 tCycleFigures cycleFigures();

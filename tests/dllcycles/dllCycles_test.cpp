@@ -3,7 +3,7 @@
 // SMBIOS with a description, reads every attribute (the bridge included) and frees the library,
 // every fourth cycle with the list still open, and in two of four with the host holding the
 // driver libraries itself and freeing them before or after the library. After a warm-up the process must keep nothing: not a
-// TLS index, not a handle, no more than a page or two of private memory. The shipped simulators
+// TLS index, not a handle, not a heap block, no more than a few pages of committed memory. The shipped simulators
 // are read the same way by a small host in a folder of their own (simulatorHost.cpp).
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -41,6 +41,9 @@ constexpr int kCheckEvery = 100;
 // A few pages from one end to the other, of committed private memory: a heap that grows once is
 // no cost per cycle; one heap block kept per cycle would be 32 KB and more over the 2,000 cycles.
 constexpr uint64_t kMemorySlack = 4 * 4096;
+// The bytes of the live blocks of every heap of the process: a 16-byte block kept per cycle is
+// 32,000 bytes more; a quarter of a page leaves room for a cache of the system's filled once.
+constexpr uint64_t kHeapSlack = 1024;
 using kqtest::answerAsController;
 using kqtest::kBridge;
 using kqtest::kBridgeValue;
@@ -253,6 +256,7 @@ TEST(DllCycles, LoadFindReadFreeInEveryOrderKeepsNothing) {
   EXPECT_EQ(last.m_LowestFreeTls, first.m_LowestFreeTls);
   EXPECT_LE(last.m_Handles, first.m_Handles);
   EXPECT_LE(last.m_PrivateBytes, first.m_PrivateBytes + kMemorySlack);
+  EXPECT_LE(last.m_HeapBytes, first.m_HeapBytes + kHeapSlack);
   std::printf("after the warm-up: %s\nafter %d more cycles: %s\n", kqtest::cycleFiguresText(first).c_str(), kCycles,
               kqtest::cycleFiguresText(last).c_str());
 }
@@ -311,13 +315,14 @@ TEST(DllCycles, TheShippedSimulatorsKeepNothingPerBridgeReadOrLoad) {
   int parts = 0;
   for (std::string part; lines >> part;) {
     tCycleFigures first, last;
-    lines >> first.m_LowestFreeTls >> first.m_Handles >> first.m_PrivateBytes >> last.m_LowestFreeTls >>
-        last.m_Handles >> last.m_PrivateBytes;
+    lines >> first.m_LowestFreeTls >> first.m_Handles >> first.m_PrivateBytes >> first.m_HeapBytes >>
+        last.m_LowestFreeTls >> last.m_Handles >> last.m_PrivateBytes >> last.m_HeapBytes;
     ASSERT_TRUE(lines) << output;
     SCOPED_TRACE(part);
     EXPECT_EQ(last.m_LowestFreeTls, first.m_LowestFreeTls);
     EXPECT_LE(last.m_Handles, first.m_Handles);
     EXPECT_LE(last.m_PrivateBytes, first.m_PrivateBytes + kMemorySlack);
+    EXPECT_LE(last.m_HeapBytes, first.m_HeapBytes + kHeapSlack);
     std::printf("%s: from %s to %s\n", part.c_str(), kqtest::cycleFiguresText(first).c_str(),
                 kqtest::cycleFiguresText(last).c_str());
     ++parts;

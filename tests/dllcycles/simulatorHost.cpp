@@ -1,7 +1,7 @@
 // A small host run from a folder that holds kqtarvol.dll, the shipped driver simulators and a
 // kqsimulator.ini: it reads the bridge attribute READS times within one load, then loads, opens,
 // reads, closes and frees the library CYCLES times, and prints the process's figures before and
-// after each part (after a warm-up) as "reads|cycles TLS HANDLES PRIVATE TLS HANDLES PRIVATE".
+// after each part (after a warm-up) as "reads|cycles TLS HANDLES PRIVATE HEAP TLS HANDLES PRIVATE HEAP".
 // Exit code 0 when every call gave what the simulators' file says.
 #include <cstdio>
 #include <cstdlib>
@@ -39,10 +39,11 @@ bool readBridge(const kqtest::tFinder& product, kqtarvol_handle list) {
 }
 
 void print(const char* part, const kqtest::tCycleFigures& from, const kqtest::tCycleFigures& to) {
-  std::printf("%s %u %llu %llu %u %llu %llu\n", part, from.m_LowestFreeTls,
+  std::printf("%s %u %llu %llu %llu %u %llu %llu %llu\n", part, from.m_LowestFreeTls,
               static_cast<unsigned long long>(from.m_Handles), static_cast<unsigned long long>(from.m_PrivateBytes),
-              to.m_LowestFreeTls, static_cast<unsigned long long>(to.m_Handles),
-              static_cast<unsigned long long>(to.m_PrivateBytes));
+              static_cast<unsigned long long>(from.m_HeapBytes), to.m_LowestFreeTls,
+              static_cast<unsigned long long>(to.m_Handles), static_cast<unsigned long long>(to.m_PrivateBytes),
+              static_cast<unsigned long long>(to.m_HeapBytes));
 }
 
 bool bridgeReads(int reads) {
