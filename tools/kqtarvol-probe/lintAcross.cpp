@@ -7,8 +7,8 @@
 
 #include "lint.h"
 #include "lintFileChecks.h"
+#include "pxidrivertools/stringutil/stringutil.h"
 #include "pxihardwaredatabase/tDescriptionKey.h"
-#include "source/cPxi1EmbeddedControllerSmbios.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nKqProbe {
