@@ -2,7 +2,6 @@
 // the [Bridge] section of kqsimulator.ini beside this DLL. The machine it pretends to be has one
 // PCI bridge (handle 1) on a root bus. For demonstrations and manual tests only.
 #include "deps/pciBrdWrapper/includes/kqPciBrdFunctions.h"
-#include "kqSimIni.h"
 #include "kqSimSessions.h"
 
 #include <vector>
@@ -18,11 +17,12 @@ KQPCIBRD_FUNCTIONS(KQSIM_DECLARE)
 namespace {
 
 using namespace nKqTalvoren_16_2::nKqSimulator;
+namespace nDriver = nKqTalvoren_16_2::nKqPciBrdWrapper_15_0;
 
 // Results. -313002 (buffer or array too small, size stored) and -313003 (no bridge at the slot
 // path) are the ones the caller relies on; the others are this simulator's own (README.md).
-constexpr int32_t kBufferTooSmall = -313002;
-constexpr int32_t kNoBridgeAtSlotPath = -313003;
+constexpr int32_t kBufferTooSmall = nDriver::kPciBrdBufferTooSmall;
+constexpr int32_t kNoBridgeAtSlotPath = nDriver::kPciBrdNoBridgeAtSlotPath;
 constexpr int32_t kInvalidSession = -313020;
 constexpr int32_t kInvalidBridge = -313021;
 constexpr int32_t kUnknownAttribute = -313022;
@@ -32,9 +32,9 @@ constexpr int32_t kSessionRefused = -313025;
 constexpr int32_t kNoConfiguration = -313026;
 constexpr int32_t kNotFound = -313027;
 
-constexpr uint32_t kNoSession = 0xFFFFFFFFu;
+constexpr uint32_t kNoSession = nDriver::kNoSession;
 constexpr uint32_t kTheBridge = 1;
-constexpr uint32_t kAttrControllerBridge = 0x20000300;
+constexpr uint32_t kAttrControllerBridge = nDriver::kPciBrdAttrControllerBridge;
 
 struct tBridgeState {
   bool m_Present = true;
@@ -107,20 +107,8 @@ int32_t copyList(const std::vector<uint32_t>& items, uint32_t* array, uint32_t* 
 
 KQSIM_EXPORT int32_t __cdecl KqPciBrd_OpenSession(uint32_t value, uint32_t* session) {
   if (!session) return kInvalidArgument;
-  tSimIni ini;
-  if (!ini.load(simIniPathBeside(&kModuleAnchor))) return kNoConfiguration;
-  const auto& keys = ini.section("Bridge");
-  bool open = true;
-  auto it = keys.find("opensession");
-  if (it != keys.end()) parseYesNo(it->second, open);
-  if (!open) {
-    int32_t code = kSessionRefused;
-    it = keys.find("openfailurecode");
-    if (it != keys.end() && parseI32(it->second, code) && code < 0) return code;
-    return kSessionRefused;
-  }
-  *session = sessions().open(stateFrom(keys));
-  return 0;
+  return openConfiguredSession(sessions(), &kModuleAnchor, "Bridge", stateFrom, kNoConfiguration, kSessionRefused,
+                               session);
 }
 
 KQSIM_EXPORT int32_t __cdecl KqPciBrd_CloseSession(uint32_t session) {
