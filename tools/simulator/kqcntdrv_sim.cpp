@@ -2,17 +2,12 @@
 // [Controller] section of kqsimulator.ini beside this DLL. For demonstrations and manual tests
 // only; the automated tests use their own doubles.
 #include "deps/kqControllerDriverWrapper/includes/kqCntDrvFunctions.h"
+#include "kqSimExports.h"
 #include "kqSimSessions.h"
 
 #include <string>
 
-#define KQSIM_EXPORT extern "C" __declspec(dllexport)
-
-// Every export is declared from the product's table of the driver's functions, so an export
-// below whose type differs from the one the wrapper calls it through does not compile.
-#define KQSIM_DECLARE(name, type, member, need, parameters) KQSIM_EXPORT int32_t KQCNTDRV_CALL name parameters;
-KQCNTDRV_FUNCTIONS(KQSIM_DECLARE)
-#undef KQSIM_DECLARE
+KQSIM_DECLARE_EXPORTS(KQCNTDRV_FUNCTIONS)
 
 namespace {
 
@@ -153,7 +148,4 @@ KQSIM_EXPORT int32_t __cdecl KQCNTDRV_performSelfTest(uint32_t session, int32_t*
   });
 }
 
-// Every function of the table is exported: a missing one leaves a reference here unresolved.
-#define KQSIM_ADDRESS(name, type, member, need, parameters) reinterpret_cast<const void*>(&name),
-__attribute__((used)) static const void* const kExports[] = {KQCNTDRV_FUNCTIONS(KQSIM_ADDRESS)};
-#undef KQSIM_ADDRESS
+KQSIM_REQUIRE_EXPORTS(KQCNTDRV_FUNCTIONS);

@@ -2,17 +2,12 @@
 // the [Bridge] section of kqsimulator.ini beside this DLL. The machine it pretends to be has one
 // PCI bridge (handle 1) on a root bus. For demonstrations and manual tests only.
 #include "deps/pciBrdWrapper/includes/kqPciBrdFunctions.h"
+#include "kqSimExports.h"
 #include "kqSimSessions.h"
 
 #include <vector>
 
-#define KQSIM_EXPORT extern "C" __declspec(dllexport)
-
-// Every export is declared from the product's table of the driver's functions, so an export
-// below whose type differs from the one the wrapper calls it through does not compile.
-#define KQSIM_DECLARE(name, type, member, need, parameters) KQSIM_EXPORT int32_t KQPCIBRD_CALL name parameters;
-KQPCIBRD_FUNCTIONS(KQSIM_DECLARE)
-#undef KQSIM_DECLARE
+KQSIM_DECLARE_EXPORTS(KQPCIBRD_FUNCTIONS)
 
 namespace {
 
@@ -246,7 +241,4 @@ KQSIM_EXPORT int32_t __cdecl KqPciBrd_EepromUpdate(uint32_t session, uint32_t br
   return withBridge(session, bridge, [](tBridgeState&) { return kNotSupported; });
 }
 
-// Every function of the table is exported: a missing one leaves a reference here unresolved.
-#define KQSIM_ADDRESS(name, type, member, need, parameters) reinterpret_cast<const void*>(&name),
-__attribute__((used)) static const void* const kExports[] = {KQPCIBRD_FUNCTIONS(KQSIM_ADDRESS)};
-#undef KQSIM_ADDRESS
+KQSIM_REQUIRE_EXPORTS(KQPCIBRD_FUNCTIONS);

@@ -12,12 +12,9 @@
 namespace nKqTalvoren_16_2 {
 namespace nKqCntDrvWrapper {
 
-// Looks one function of the table up by name, by the rule of every driver's table
-// (kqdynlib_resolveFunction); only the first failure is described.
-inline bool resolveCntDrvFunction(void*& address, nWinlap::tModuleHandle module, const char* name,
-                                  tFunctionNeed need, tJsonStatus& status) {
-  return kqdynlib_resolveFunction(address, module, name, need, status);
-}
+// Looks one function of the table up by name, by the rule of every driver's table; only the
+// first failure is described.
+inline constexpr auto& resolveCntDrvFunction = kqdynlib_resolveFunction;
 
 class cCntDrvDynLib {
  public:

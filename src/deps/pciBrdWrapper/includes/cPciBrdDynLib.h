@@ -16,12 +16,9 @@ namespace nKqPciBrdWrapper_15_0 {
 
 using nKqPxiDriverTools_1_0::cSlotPath;
 
-// Looks one function of the table up by name, by the rule of every driver's table
-// (kqdynlib_resolveFunction); only the first failure is described.
-inline bool resolvePciBrdFunction(void*& address, nWinlap::tModuleHandle module, const char* name,
-                                  tFunctionNeed need, tJsonStatus& status) {
-  return kqdynlib_resolveFunction(address, module, name, need, status);
-}
+// Looks one function of the table up by name, by the rule of every driver's table; only the
+// first failure is described.
+inline constexpr auto& resolvePciBrdFunction = kqdynlib_resolveFunction;
 
 class cPciBrdDynLib {
  public:
