@@ -17,9 +17,10 @@ namespace nKqTalvoren_16_2 {
 // so that its forwarder answers the driver's "not loaded" result without a call (optional).
 enum class tFunctionNeed { kRequired, kOptional };
 
-// Looks one function up by name into slot, by kqdynlib_resolve's rule: a required function
-// that is missing is recorded in the status and gives false; an optional one leaves the slot
-// null and the status alone. Nothing is looked up once the status holds an error.
+// Looks one function up by name into address (or, typed, into a table's slot), by
+// kqdynlib_resolve's rule: a required function that is missing is recorded in the status and
+// gives false; an optional one leaves the address null and the status alone. Nothing is looked
+// up once the status holds an error.
 inline bool kqdynlib_resolveFunction(void*& address, nWinlap::tModuleHandle module, const char* name,
                                      tFunctionNeed need, tJsonStatus& status) {
   return kqdynlib_resolve(address, module, name, need == tFunctionNeed::kRequired, status);
