@@ -54,9 +54,6 @@ constexpr int32_t kStatusSmbiosUnknownItem = KQTARVOL_ERR_SMBIOS_UNKNOWN_ITEM;
 constexpr int32_t kStatusSmbiosMalformed = KQTARVOL_ERR_SMBIOS_MALFORMED;
 constexpr int32_t kStatusSmbiosUnreadable = KQTARVOL_ERR_SMBIOS_UNREADABLE;
 
-// Results of the PCI bridge driver library.
-constexpr int32_t kStatusNoBridgeAtSlotPath = KQTARVOL_ERR_NO_BRIDGE;
-
 inline bool isError(int32_t code) { return code < 0; }
 inline bool isWarning(int32_t code) { return code > 0; }
 

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "pxidrivertools/stringutil/stringutil.h"
-#include "pxidrivertools/winlap/filesystem/filesystem.h"
+#include "pxidrivertools/filesystem/filesystem.h"
 #include "pxihardwaredatabase/cChassisDescIni.h"
 #include "pxihardwaredatabase/cPxi1EmbeddedControllerIni.h"
 #include "pxihardwaredatabase/cPxieChassisDriverDescIni.h"

@@ -22,6 +22,8 @@ const tErrorSite kSiteU32Attribute = {kFinderFile, 209, kComponentName, "kqveske
 // An open from the thread that runs discovery (a driver or a host hook calling back in).
 const tErrorSite kSiteReentrantOpen = {kFinderFile, 66, kComponentName, "kqveskerr_softwareFaultVESKInternalUseOnly"};
 
+constexpr uint8_t kNone = KQTARVOL_IDSEL_NONE;
+
 // Marks discovery as running for as long as it is in scope, whichever way it is left.
 class tDiscoveringScope {
  public:
@@ -36,9 +38,9 @@ class tDiscoveringScope {
 
 }  // namespace
 
-const uint8_t kControllerIdselMap[32] = {
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 9,    10,   11,   12,   13,   14,   15,
+const uint8_t kControllerIdselMap[KQTARVOL_IDSEL_MAP_SIZE] = {
+    kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+    kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, 9,     10,    11,    12,    13,    14,    15,
 };
 
 int32_t statusCodeFromCurrentException(bool featureUnsupportedIsSuccess) {

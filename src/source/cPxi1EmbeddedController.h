@@ -8,6 +8,7 @@
 
 #include "err/tJsonStatus.h"
 #include "err/tStatus.h"
+#include "kqtarvol.h"
 #include "pxidrivertools/winlap/sync/kqCriticalSection.h"
 #include "source/tControllerList.h"
 
@@ -15,16 +16,16 @@ namespace nKqTalvoren_16_2 {
 
 class cDeviceDbManager;
 
-// Attribute identifiers after normalisation.
-constexpr uint32_t kAttrVendor = 0x00000;
-constexpr uint32_t kAttrModel = 0x00001;
-constexpr uint32_t kAttrSlotPath = 0x1F810;
-constexpr uint32_t kAttrU32Constant0 = 0x00000;
-constexpr uint32_t kAttrU32Constant1 = 0x10000;
-constexpr uint32_t kAttrBridge = 0x10001;
+// Attribute identifiers after normalisation: the host header's, under the finder's names.
+constexpr uint32_t kAttrVendor = KQTARVOL_ATTR_VENDOR;
+constexpr uint32_t kAttrModel = KQTARVOL_ATTR_MODEL;
+constexpr uint32_t kAttrSlotPath = KQTARVOL_ATTR_SLOT_PATH;
+constexpr uint32_t kAttrU32Constant0 = KQTARVOL_ATTR_U32_0;
+constexpr uint32_t kAttrU32Constant1 = KQTARVOL_ATTR_U32_10000;
+constexpr uint32_t kAttrBridge = KQTARVOL_ATTR_BRIDGE;
 
-// Entry i is the PCI device number selected through IDSEL line AD[i], 0xFF for none.
-extern const uint8_t kControllerIdselMap[32];
+// Entry i is the PCI device number selected through IDSEL line AD[i], KQTARVOL_IDSEL_NONE for none.
+extern const uint8_t kControllerIdselMap[KQTARVOL_IDSEL_MAP_SIZE];
 
 // When bits 12 to 15 are all set, the low 4 bits do not count.
 inline uint32_t normaliseAttributeId(uint32_t id) { return (id & 0xF000u) == 0xF000u ? id & ~0xFu : id; }

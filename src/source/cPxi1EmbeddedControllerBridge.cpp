@@ -18,12 +18,8 @@ uint32_t readBridgeU32Attribute(const tControllerList& list) {
   cSlotPath slotPath(list.m_SlotPath.c_str(), parseStatus);  // elements only: root 0
   raiseIfError(parseStatus);
 
-  // Searched through the library layer, which reports -313003 instead of raising it: a path
-  // without a bridge still gets an attribute read, with no bridge handle.
-  uint32_t bridge = kNoBridge;
-  const int32_t found = wrapper.library().findBridgeBySlotPath(wrapper.getSession(), slotPath, &bridge);
-  if (found == kPciBrdNoBridgeAtSlotPath) bridge = kNoBridge;
-  else if (found < 0) raiseAtSite(found, kSiteFindBridgeBySlotPath);
+  // A path without a bridge still gets an attribute read, with no bridge handle.
+  const uint32_t bridge = wrapper.FindBridgeBySlotPathOrNone(slotPath);
 
   // Read into a local: the caller's value is written only when the read succeeded.
   uint32_t value = 0;

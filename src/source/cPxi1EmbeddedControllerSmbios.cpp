@@ -4,7 +4,6 @@
 #include "source/cPxi1EmbeddedControllerSmbios.h"
 
 #include <cstring>
-#include <locale>
 #include <memory>
 
 #include "deps/kqsmbios/includes/cKqSmBiosWindowsProvider.h"
@@ -33,22 +32,6 @@ constexpr const char* kManagerFile = kDeviceDbManagerSite;
 constexpr uint32_t kManagerMissingLine = 145;
 
 }  // namespace
-
-void toLowerInPlace(std::string& text) {
-  if (text.empty()) return;
-  // The facet's char overload takes every byte value, where std::tolower(int) would not.
-  const std::ctype<char>& classification = std::use_facet<std::ctype<char>>(std::locale());
-  classification.tolower(&text[0], &text[0] + text.size());
-}
-
-bool containsIgnoreCase(const std::string& text, const std::string& pattern) {
-  std::string lowerText = text;
-  std::string lowerPattern = pattern;
-  toLowerInPlace(lowerText);
-  toLowerInPlace(lowerPattern);
-  if (lowerText.empty() || lowerPattern.empty()) return false;
-  return lowerText.find(lowerPattern) != std::string::npos;
-}
 
 bool readSmbiosString(uint32_t item, std::string& text, tJsonStatus& status) {
   if (status.isError()) return false;

@@ -1,9 +1,11 @@
-// Discovery through SMBIOS and the description database, and the text helpers it compares with.
-// discoverViaSmbios itself is declared with the other discovery steps.
+// Discovery through SMBIOS and the description database. discoverViaSmbios itself is declared
+// with the other discovery steps; the text comparisons it makes (containsIgnoreCase) are the
+// string utilities'.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "pxidrivertools/stringutil/stringutil.h"
 #include "source/cPxi1EmbeddedControllerDiscovery.h"
 
 namespace nKqTalvoren_16_2 {
@@ -23,12 +25,5 @@ bool findControllerDescription(cDeviceDbManager* manager, cPxi1EmbeddedControlle
 // featureUnsupported when the machine has no such string and the provider's code otherwise.
 bool readSmbiosString(uint32_t item, std::string& text, tJsonStatus& status);
 std::string readSmbiosString(uint32_t item);
-
-// Whether pattern occurs in text, ignoring case; an empty text or pattern matches nothing.
-bool containsIgnoreCase(const std::string& text, const std::string& pattern);
-
-// Lower-cases by the character classification of the global locale: in the classic locale
-// only A to Z change, and the bytes of UTF-8 sequences stay as they are.
-void toLowerInPlace(std::string& text);
 
 }  // namespace nKqTalvoren_16_2

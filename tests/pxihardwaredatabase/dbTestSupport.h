@@ -13,7 +13,7 @@
 
 #include "err/tStatus.h"
 #include "pxidrivertools/registry/user/cRegistryHelper.h"
-#include "pxidrivertools/winlap/filesystem/filesystem.h"
+#include "pxidrivertools/filesystem/filesystem.h"
 #include "pxidrivertools/winlap/registry/tTestRegistry.h"
 #include "support/scratchDirectory.h"
 

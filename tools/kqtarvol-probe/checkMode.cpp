@@ -13,7 +13,7 @@
 #include "lint.h"
 #include "probeModes.h"
 #include "pxidrivertools/stringutil/stringutil.h"
-#include "pxidrivertools/winlap/filesystem/filesystem.h"
+#include "pxidrivertools/filesystem/filesystem.h"
 #include "pxihardwaredatabase/cDeviceDbManager.h"
 #include "pxipaths/cPxiFilePaths.h"
 #include "pxipaths/tDescriptionDirectories.h"

@@ -4,7 +4,7 @@
 
 #include "pxidrivertools/inifile/iniReadFile.h"
 #include "pxidrivertools/inifile/tIniDocument.h"
-#include "pxidrivertools/winlap/filesystem/filesystem.h"
+#include "pxidrivertools/filesystem/filesystem.h"
 #include "statusReport.h"
 
 namespace nKqTalvoren_16_2 {

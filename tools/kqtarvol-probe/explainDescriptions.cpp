@@ -6,6 +6,7 @@
 
 #include "descriptionFiles.h"
 #include "pxidrivertools/containers/cCharBuffer.h"
+#include "pxidrivertools/stringutil/stringutil.h"
 #include "pxihardwaredatabase/cDeviceDbManager.h"
 #include "pxihardwaredatabase/cPxi1EmbeddedControllerIni.h"
 #include "pxipaths/tDescriptionDirectories.h"

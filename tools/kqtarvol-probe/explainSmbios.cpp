@@ -8,6 +8,7 @@
 
 #include "deps/kqsmbios/includes/cKqSmBiosProvider.h"
 #include "pxidrivertools/registry/user/cRegistryHelper.h"
+#include "pxidrivertools/stringutil/stringutil.h"
 #include "explain.h"
 #include "pxihardwaredatabase/tDeviceKind.h"
 #include "pxipaths/cPxiFilePaths.h"

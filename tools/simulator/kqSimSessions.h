@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "kqSimIni.h"
 #include "pxidrivertools/winlap/kqWindows.h"
 
 namespace nKqTalvoren_16_2 {
@@ -64,6 +65,30 @@ class tSessionTable {
   uint32_t m_Next = 1;
   std::map<uint32_t, tState> m_Sessions;
 };
+
+// A driver's open: a new session of table with the state that makeState(keys) makes from the
+// [section] of kqsimulator.ini beside the simulator (anchor: an address inside it). Without the
+// file noConfiguration. OpenSession = No refuses the session with refused, or with
+// OpenFailureCode where that is negative: only a negative code is a failure the caller can see,
+// so anything else keeps refused.
+template <typename tState, typename tMakeState>
+int32_t openConfiguredSession(tSessionTable<tState>& table, const void* anchor, const char* section,
+                              tMakeState makeState, int32_t noConfiguration, int32_t refused, uint32_t* session) {
+  tSimIni ini;
+  if (!ini.load(simIniPathBeside(anchor))) return noConfiguration;
+  const auto& keys = ini.section(section);
+  bool open = true;
+  auto it = keys.find("opensession");
+  if (it != keys.end()) parseYesNo(it->second, open);
+  if (!open) {
+    int32_t code = refused;
+    it = keys.find("openfailurecode");
+    if (it != keys.end() && parseI32(it->second, code) && code < 0) return code;
+    return refused;
+  }
+  *session = table.open(makeState(keys));
+  return 0;
+}
 
 // Copies text and its NUL into a caller's buffer with the two-call size protocol: a missing or
 // short buffer gets the needed size (NUL included) and the "too small" result.

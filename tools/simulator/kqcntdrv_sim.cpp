@@ -2,26 +2,21 @@
 // [Controller] section of kqsimulator.ini beside this DLL. For demonstrations and manual tests
 // only; the automated tests use their own doubles.
 #include "deps/kqControllerDriverWrapper/includes/kqCntDrvFunctions.h"
-#include "kqSimIni.h"
+#include "kqSimExports.h"
 #include "kqSimSessions.h"
 
 #include <string>
 
-#define KQSIM_EXPORT extern "C" __declspec(dllexport)
-
-// Every export is declared from the product's table of the driver's functions, so an export
-// below whose type differs from the one the wrapper calls it through does not compile.
-#define KQSIM_DECLARE(name, type, member, need, parameters) KQSIM_EXPORT int32_t KQCNTDRV_CALL name parameters;
-KQCNTDRV_FUNCTIONS(KQSIM_DECLARE)
-#undef KQSIM_DECLARE
+KQSIM_DECLARE_EXPORTS(KQCNTDRV_FUNCTIONS)
 
 namespace {
 
 using namespace nKqTalvoren_16_2::nKqSimulator;
+namespace nDriver = nKqTalvoren_16_2::nKqCntDrvWrapper;
 
 // Results. -26930 is the one the caller relies on (string buffer too small, size stored); the
 // others are this simulator's own, listed in README.md.
-constexpr int32_t kBufferTooSmall = -26930;
+constexpr int32_t kBufferTooSmall = nDriver::kCntDrvBufferTooSmall;
 constexpr int32_t kInvalidSession = -26920;
 constexpr int32_t kUnknownAttribute = -26921;
 constexpr int32_t kWrongAttributeType = -26922;
@@ -31,10 +26,10 @@ constexpr int32_t kSessionRefused = -26925;
 constexpr int32_t kNoConfiguration = -26926;
 
 constexpr uint32_t kNoSession = 0;
-constexpr uint32_t kAttrVendor = 0x10000000;
-constexpr uint32_t kAttrModel = 0x10000100;
-constexpr uint32_t kAttrSlotPath = 0x1001F400;
-constexpr uint32_t kAttrSupported = 0x20000500;
+constexpr uint32_t kAttrVendor = nDriver::kCntDrvAttrVendor;
+constexpr uint32_t kAttrModel = nDriver::kCntDrvAttrModel;
+constexpr uint32_t kAttrSlotPath = nDriver::kCntDrvAttrSlotPath;
+constexpr uint32_t kAttrSupported = nDriver::kCntDrvAttrSupported;
 
 // Every attribute is kept as text and converted when read, so one INI key serves any type.
 struct tControllerState {
@@ -79,21 +74,8 @@ int32_t withAttribute(uint32_t session, uint32_t id, tRead read) {
 
 KQSIM_EXPORT int32_t __cdecl KQCNTDRV_openController(uint32_t* session) {
   if (!session) return kInvalidArgument;
-  tSimIni ini;
-  if (!ini.load(simIniPathBeside(&kModuleAnchor))) return kNoConfiguration;
-  const auto& keys = ini.section("Controller");
-  bool open = true;
-  auto it = keys.find("opensession");
-  if (it != keys.end()) parseYesNo(it->second, open);
-  if (!open) {
-    int32_t code = kSessionRefused;
-    it = keys.find("openfailurecode");
-    // Only a negative code is a failure the caller can see; anything else keeps the default.
-    if (it != keys.end() && parseI32(it->second, code) && code < 0) return code;
-    return kSessionRefused;
-  }
-  *session = sessions().open(stateFrom(keys));
-  return 0;
+  return openConfiguredSession(sessions(), &kModuleAnchor, "Controller", stateFrom, kNoConfiguration, kSessionRefused,
+                               session);
 }
 
 KQSIM_EXPORT int32_t __cdecl KQCNTDRV_closeController(uint32_t session) {
@@ -166,7 +148,4 @@ KQSIM_EXPORT int32_t __cdecl KQCNTDRV_performSelfTest(uint32_t session, int32_t*
   });
 }
 
-// Every function of the table is exported: a missing one leaves a reference here unresolved.
-#define KQSIM_ADDRESS(name, type, member, need, parameters) reinterpret_cast<const void*>(&name),
-__attribute__((used)) static const void* const kExports[] = {KQCNTDRV_FUNCTIONS(KQSIM_ADDRESS)};
-#undef KQSIM_ADDRESS
+KQSIM_REQUIRE_EXPORTS(KQCNTDRV_FUNCTIONS);

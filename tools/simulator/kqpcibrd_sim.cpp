@@ -2,27 +2,22 @@
 // the [Bridge] section of kqsimulator.ini beside this DLL. The machine it pretends to be has one
 // PCI bridge (handle 1) on a root bus. For demonstrations and manual tests only.
 #include "deps/pciBrdWrapper/includes/kqPciBrdFunctions.h"
-#include "kqSimIni.h"
+#include "kqSimExports.h"
 #include "kqSimSessions.h"
 
 #include <vector>
 
-#define KQSIM_EXPORT extern "C" __declspec(dllexport)
-
-// Every export is declared from the product's table of the driver's functions, so an export
-// below whose type differs from the one the wrapper calls it through does not compile.
-#define KQSIM_DECLARE(name, type, member, need, parameters) KQSIM_EXPORT int32_t KQPCIBRD_CALL name parameters;
-KQPCIBRD_FUNCTIONS(KQSIM_DECLARE)
-#undef KQSIM_DECLARE
+KQSIM_DECLARE_EXPORTS(KQPCIBRD_FUNCTIONS)
 
 namespace {
 
 using namespace nKqTalvoren_16_2::nKqSimulator;
+namespace nDriver = nKqTalvoren_16_2::nKqPciBrdWrapper_15_0;
 
 // Results. -313002 (buffer or array too small, size stored) and -313003 (no bridge at the slot
 // path) are the ones the caller relies on; the others are this simulator's own (README.md).
-constexpr int32_t kBufferTooSmall = -313002;
-constexpr int32_t kNoBridgeAtSlotPath = -313003;
+constexpr int32_t kBufferTooSmall = nDriver::kPciBrdBufferTooSmall;
+constexpr int32_t kNoBridgeAtSlotPath = nDriver::kPciBrdNoBridgeAtSlotPath;
 constexpr int32_t kInvalidSession = -313020;
 constexpr int32_t kInvalidBridge = -313021;
 constexpr int32_t kUnknownAttribute = -313022;
@@ -32,9 +27,9 @@ constexpr int32_t kSessionRefused = -313025;
 constexpr int32_t kNoConfiguration = -313026;
 constexpr int32_t kNotFound = -313027;
 
-constexpr uint32_t kNoSession = 0xFFFFFFFFu;
+constexpr uint32_t kNoSession = nDriver::kNoSession;
 constexpr uint32_t kTheBridge = 1;
-constexpr uint32_t kAttrControllerBridge = 0x20000300;
+constexpr uint32_t kAttrControllerBridge = nDriver::kPciBrdAttrControllerBridge;
 
 struct tBridgeState {
   bool m_Present = true;
@@ -107,20 +102,8 @@ int32_t copyList(const std::vector<uint32_t>& items, uint32_t* array, uint32_t* 
 
 KQSIM_EXPORT int32_t __cdecl KqPciBrd_OpenSession(uint32_t value, uint32_t* session) {
   if (!session) return kInvalidArgument;
-  tSimIni ini;
-  if (!ini.load(simIniPathBeside(&kModuleAnchor))) return kNoConfiguration;
-  const auto& keys = ini.section("Bridge");
-  bool open = true;
-  auto it = keys.find("opensession");
-  if (it != keys.end()) parseYesNo(it->second, open);
-  if (!open) {
-    int32_t code = kSessionRefused;
-    it = keys.find("openfailurecode");
-    if (it != keys.end() && parseI32(it->second, code) && code < 0) return code;
-    return kSessionRefused;
-  }
-  *session = sessions().open(stateFrom(keys));
-  return 0;
+  return openConfiguredSession(sessions(), &kModuleAnchor, "Bridge", stateFrom, kNoConfiguration, kSessionRefused,
+                               session);
 }
 
 KQSIM_EXPORT int32_t __cdecl KqPciBrd_CloseSession(uint32_t session) {
@@ -258,7 +241,4 @@ KQSIM_EXPORT int32_t __cdecl KqPciBrd_EepromUpdate(uint32_t session, uint32_t br
   return withBridge(session, bridge, [](tBridgeState&) { return kNotSupported; });
 }
 
-// Every function of the table is exported: a missing one leaves a reference here unresolved.
-#define KQSIM_ADDRESS(name, type, member, need, parameters) reinterpret_cast<const void*>(&name),
-__attribute__((used)) static const void* const kExports[] = {KQPCIBRD_FUNCTIONS(KQSIM_ADDRESS)};
-#undef KQSIM_ADDRESS
+KQSIM_REQUIRE_EXPORTS(KQPCIBRD_FUNCTIONS);

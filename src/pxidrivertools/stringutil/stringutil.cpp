@@ -1,8 +1,10 @@
-// UTF-8 / ANSI to UTF-16 and back through the platform's code page conversion, with status reporting.
+// UTF-8 / ANSI to UTF-16 and back through the platform's code page conversion, with status
+// reporting; and the comparison that ignores letter case.
 #include "pxidrivertools/stringutil/stringutil.h"
 
 #include <cstring>
 #include <exception>
+#include <locale>
 #include <memory>
 #include <new>
 
@@ -100,6 +102,22 @@ void ToUtf8(const char16_t* text, std::string& out, tStatus& status) {
     }
     return;
   }
+}
+
+void toLowerInPlace(std::string& text) {
+  if (text.empty()) return;
+  // The facet's char overload takes every byte value, where std::tolower(int) would not.
+  const std::ctype<char>& classification = std::use_facet<std::ctype<char>>(std::locale());
+  classification.tolower(&text[0], &text[0] + text.size());
+}
+
+bool containsIgnoreCase(const std::string& text, const std::string& pattern) {
+  std::string lowerText = text;
+  std::string lowerPattern = pattern;
+  toLowerInPlace(lowerText);
+  toLowerInPlace(lowerPattern);
+  if (lowerText.empty() || lowerPattern.empty()) return false;
+  return lowerText.find(lowerPattern) != std::string::npos;
 }
 
 }  // namespace nKqTalvoren_16_2

@@ -1,7 +1,8 @@
-// Conversion between the narrow text of the library (UTF-8, or the ANSI code page for text from
-// narrow Windows functions) and the UTF-16 text that Windows file and registry functions take.
-// Both functions do nothing when the status already holds an error, and leave the out string
-// unchanged on failure (an out-of-memory while assigning may leave it partly changed).
+// The library's text helpers: conversion between its narrow text (UTF-8, or the ANSI code page
+// for text from narrow Windows functions) and the UTF-16 text that Windows file and registry
+// functions take, and the comparison that ignores letter case. The conversions do nothing when
+// the status already holds an error, and leave the out string unchanged on failure (an
+// out-of-memory while assigning may leave it partly changed).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,5 +22,12 @@ void ToWide(const char* text, std::u16string& out, uint32_t codePage, tStatus& s
 
 // Converts NUL-terminated UTF-16 text (or none) to UTF-8; an unpaired surrogate gives -313325.
 void ToUtf8(const char16_t* text, std::string& out, tStatus& status);
+
+// Whether pattern occurs in text, ignoring case; an empty text or pattern matches nothing.
+bool containsIgnoreCase(const std::string& text, const std::string& pattern);
+
+// Lower-cases by the character classification of the global locale: in the classic locale
+// only A to Z change, and the bytes of UTF-8 sequences stay as they are.
+void toLowerInPlace(std::string& text);
 
 }  // namespace nKqTalvoren_16_2

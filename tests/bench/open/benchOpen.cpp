@@ -41,7 +41,7 @@
 #include "pxidrivertools/registry/user/cRegistryHelper.h"
 #include "pxidrivertools/stringutil/stringutil.h"
 #include "pxidrivertools/winlap/files/kqFiles.h"
-#include "pxidrivertools/winlap/filesystem/filesystem.h"
+#include "pxidrivertools/filesystem/filesystem.h"
 #include "pxidrivertools/winlap/registry/tTestRegistry.h"
 #include "support/smbiosTableBuilder.h"
 

@@ -93,6 +93,23 @@ TEST_F(cPciBrdWrapperTest, FindBridgeBySlotPathHandsTheFullForm) {
   EXPECT_EQ(session.m_Wrapper.library().findBridgeBySlotPath(5, elsewhere, &bridge), kPciBrdNoBridgeAtSlotPath);
 }
 
+// The double writes garbage into the handle whenever it fails, so a none that comes back is the
+// wrapper's own.
+TEST_F(cPciBrdWrapperTest, FindBridgeBySlotPathOrNoneTakesNoBridgeAsAnAnswer) {
+  kqdouble_addBridge("MR00:1C,00", 0x42);
+  tOpened session;
+  tStatus parsed;
+  const cSlotPath path("1C,00", parsed);
+  const cSlotPath elsewhere("MR0A:05", parsed);
+  EXPECT_EQ(session.m_Wrapper.FindBridgeBySlotPathOrNone(path), 0x42u);
+  EXPECT_EQ(session.m_Wrapper.FindBridgeBySlotPathOrNone(elsewhere), kNoBridge);
+  kqdouble_forceResult("KqPciBrd_FindBridgeBySlotPath", 0, kDriverFailure);
+  expectRaisedAt([&] { session.m_Wrapper.FindBridgeBySlotPathOrNone(path); }, kDriverFailure, 173);
+  EXPECT_EQ(doubleLog(), opened({"KqPciBrd_FindBridgeBySlotPath(5,\"MR00:1C,00\",&)",
+                                 "KqPciBrd_FindBridgeBySlotPath(5,\"MR0A:05\",&)",
+                                 "KqPciBrd_FindBridgeBySlotPath(5,\"MR00:1C,00\",&)"}));
+}
+
 TEST_F(cPciBrdWrapperTest, ListOperationsTwoCallProtocol) {
   static const struct {
     const char* function;

@@ -1,8 +1,6 @@
 // Loading the controller driver library and forwarding to its functions.
 #include "deps/kqControllerDriverWrapper/includes/cCntDrvDynLib.h"
 
-#include "kqdynlib/dynload.h"
-
 namespace nKqTalvoren_16_2 {
 namespace nKqCntDrvWrapper {
 
@@ -11,39 +9,17 @@ namespace {
 const tErrorSite kSiteFunctionMissing = {"deps\\kqControllerDriverWrapper\\includes\\ccntdrvdynlib", 199,
                                          kComponentName, ""};
 
-template <typename tFunction>
-bool resolveInto(tFunction& slot, nWinlap::tModuleHandle module, const char* name, tFunctionNeed need,
-                 tJsonStatus& status) {
-  void* address = nullptr;
-  const bool found = resolveCntDrvFunction(address, module, name, need, status);
-  slot = reinterpret_cast<tFunction>(address);
-  return found;
-}
-
-// A function that is not loaded is not called.
 template <typename tFunction, typename... tArguments>
 int32_t forward(tFunction function, tArguments... arguments) {
-  return function ? function(arguments...) : kCntDrvFunctionMissing;
+  return kqdynlib_forward(kCntDrvFunctionMissing, function, arguments...);
 }
 
 }  // namespace
 
-bool resolveCntDrvFunction(void*& address, nWinlap::tModuleHandle module, const char* name, tFunctionNeed need,
-                           tJsonStatus& status) {
-  return kqdynlib_resolve(address, module, name, need == tFunctionNeed::kRequired, status);
-}
-
 cCntDrvDynLib::cCntDrvDynLib(tJsonStatus& status) {
-  if (status.isError()) return;
-  m_Module = kqdynlib_load(kCntDrvLibraryName, status);
-  if (status.isError()) return;
-  const nWinlap::tModuleHandle module = m_Module.get();
-  bool complete = true;
-#define KQCNTDRV_RESOLVE(name, type, member, need, parameters) \
-  complete &= resolveInto(m_Functions.member, module, #name, tFunctionNeed::need, status);
-  KQCNTDRV_FUNCTIONS(KQCNTDRV_RESOLVE)
-#undef KQCNTDRV_RESOLVE
-  if (!status.isError() && !complete) status.setFromSiteWithoutName(kCntDrvFunctionMissing, kSiteFunctionMissing);
+  // In the body: a member initialiser would fill m_Functions before its own initialisers null it.
+  m_Module = kqdynlib_loadTable(kCntDrvLibraryName, m_Functions, KQDYNLIB_RESOLVE_ROWS(KQCNTDRV_FUNCTIONS),
+                                kCntDrvFunctionMissing, kSiteFunctionMissing, status);
 }
 
 cCntDrvDynLib::~cCntDrvDynLib() = default;

@@ -6,16 +6,15 @@
 
 #include "deps/kqControllerDriverWrapper/includes/kqCntDrvFunctions.h"
 #include "err/tJsonStatus.h"
+#include "kqdynlib/driverTable.h"
 #include "pxidrivertools/winlap/dynlib/kqDynLib.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nKqCntDrvWrapper {
 
-// Looks one function of the table up by name. A required function that is missing is recorded
-// in the status and gives false; an optional one leaves the address null and the status alone.
-// Nothing is looked up once the status holds an error, so only the first failure is described.
-bool resolveCntDrvFunction(void*& address, nWinlap::tModuleHandle module, const char* name, tFunctionNeed need,
-                           tJsonStatus& status);
+// Looks one function of the table up by name, by the rule of every driver's table; only the
+// first failure is described.
+inline constexpr auto& resolveCntDrvFunction = kqdynlib_resolveFunction;
 
 class cCntDrvDynLib {
  public:

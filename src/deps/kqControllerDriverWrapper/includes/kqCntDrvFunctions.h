@@ -21,12 +21,10 @@ constexpr int32_t kCntDrvBufferTooSmall = -26930;
 // A function of the table is missing although loading recorded no failure.
 constexpr int32_t kCntDrvFunctionMissing = -26937;
 
-// Whether loading fails when the library lacks the function (required) or leaves it unloaded,
-// so that its forwarder answers -26937 (optional).
-enum class tFunctionNeed { kRequired, kOptional };
-
 // The one table of the library's functions, in resolution order:
 //   X(exported name, function type, member of tCntDrvFunctionTable, need, parameters)
+// need is kRequired or kOptional (tFunctionNeed of the wrapper's loader; an optional function
+// that is missing answers -26937).
 // The function types, the wrapper's table of addresses and its resolution by name, and the
 // export declarations of the test double and of the simulator are all made from it. Adding a
 // function means a row here, a forwarder in cCntDrvDynLib, and an export in each fake.

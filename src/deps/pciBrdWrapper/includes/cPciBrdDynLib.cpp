@@ -3,8 +3,6 @@
 
 #include <new>
 
-#include "kqdynlib/dynload.h"
-
 namespace nKqTalvoren_16_2 {
 namespace nKqPciBrdWrapper_15_0 {
 
@@ -12,39 +10,17 @@ namespace {
 
 const tErrorSite kSiteFunctionMissing = {"deps\\pciBrdWrapper\\includes\\cpcibrddynlib", 195, kComponentName, ""};
 
-template <typename tFunction>
-bool resolveInto(tFunction& slot, nWinlap::tModuleHandle module, const char* name, tFunctionNeed need,
-                 tJsonStatus& status) {
-  void* address = nullptr;
-  const bool found = resolvePciBrdFunction(address, module, name, need, status);
-  slot = reinterpret_cast<tFunction>(address);
-  return found;
-}
-
-// A function that is not loaded is not called.
 template <typename tFunction, typename... tArguments>
 int32_t forward(tFunction function, tArguments... arguments) {
-  return function ? function(arguments...) : kPciBrdFunctionNotLoaded;
+  return kqdynlib_forward(kPciBrdFunctionNotLoaded, function, arguments...);
 }
 
 }  // namespace
 
-bool resolvePciBrdFunction(void*& address, nWinlap::tModuleHandle module, const char* name, tFunctionNeed need,
-                           tJsonStatus& status) {
-  return kqdynlib_resolve(address, module, name, need == tFunctionNeed::kRequired, status);
-}
-
 cPciBrdDynLib::cPciBrdDynLib(tJsonStatus& status) {
-  if (status.isError()) return;
-  m_Module = kqdynlib_load(kPciBrdLibraryName, status);
-  if (status.isError()) return;
-  const nWinlap::tModuleHandle module = m_Module.get();
-  bool complete = true;
-#define KQPCIBRD_RESOLVE(name, type, member, need, parameters) \
-  complete &= resolveInto(m_Functions.member, module, #name, tFunctionNeed::need, status);
-  KQPCIBRD_FUNCTIONS(KQPCIBRD_RESOLVE)
-#undef KQPCIBRD_RESOLVE
-  if (!status.isError() && !complete) status.setFromSiteWithoutName(kPciBrdFunctionNotLoaded, kSiteFunctionMissing);
+  // In the body: a member initialiser would fill m_Functions before its own initialisers null it.
+  m_Module = kqdynlib_loadTable(kPciBrdLibraryName, m_Functions, KQDYNLIB_RESOLVE_ROWS(KQPCIBRD_FUNCTIONS),
+                                kPciBrdFunctionNotLoaded, kSiteFunctionMissing, status);
 }
 
 cPciBrdDynLib::~cPciBrdDynLib() = default;

@@ -7,6 +7,7 @@
 
 #include "deps/pciBrdWrapper/includes/kqPciBrdFunctions.h"
 #include "err/tJsonStatus.h"
+#include "kqdynlib/driverTable.h"
 #include "pxidrivertools/slotpath/cSlotPath.h"
 #include "pxidrivertools/winlap/dynlib/kqDynLib.h"
 
@@ -15,11 +16,9 @@ namespace nKqPciBrdWrapper_15_0 {
 
 using nKqPxiDriverTools_1_0::cSlotPath;
 
-// Looks one function of the table up by name. A required function that is missing is recorded
-// in the status and gives false; an optional one leaves the address null and the status alone.
-// Nothing is looked up once the status holds an error, so only the first failure is described.
-bool resolvePciBrdFunction(void*& address, nWinlap::tModuleHandle module, const char* name, tFunctionNeed need,
-                           tJsonStatus& status);
+// Looks one function of the table up by name, by the rule of every driver's table; only the
+// first failure is described.
+inline constexpr auto& resolvePciBrdFunction = kqdynlib_resolveFunction;
 
 class cPciBrdDynLib {
  public:

@@ -19,6 +19,7 @@ const tErrorSite kSiteOpenSession = site(67);
 const tErrorSite kSiteFindByIdsList = site(123);
 const tErrorSite kSiteFindByIds = site(129);
 const tErrorSite kSiteFindByAddress = site(151);
+const tErrorSite kSiteFindBridgeBySlotPath = site(173);
 const tErrorSite kSiteFindParent = site(195);
 const tErrorSite kSiteBridgeParent = site(217);
 const tErrorSite kSiteBridgeChildrenList = site(253);
@@ -59,8 +60,6 @@ void readList(tCall call, tBridgeList& out, const tErrorSite& secondCallSite, co
 
 }  // namespace
 
-const tErrorSite kSiteFindBridgeBySlotPath = site(173);
-
 cPciBrdWrapper_ex::cPciBrdWrapper_ex(tJsonStatus& status) : m_Library(status) {}
 
 cPciBrdWrapper_ex::~cPciBrdWrapper_ex() { CloseSession(); }
@@ -97,6 +96,14 @@ void cPciBrdWrapper_ex::FindBridgeByAddress(uint32_t bus, uint32_t device, uint3
 
 void cPciBrdWrapper_ex::FindBridgeBySlotPath(const cSlotPath& path, uint32_t& bridge) {
   raiseIfFailed(m_Library.findBridgeBySlotPath(m_Session, path, &bridge), kSiteFindBridgeBySlotPath);
+}
+
+uint32_t cPciBrdWrapper_ex::FindBridgeBySlotPathOrNone(const cSlotPath& path) {
+  uint32_t bridge = kNoBridge;
+  const int32_t result = m_Library.findBridgeBySlotPath(m_Session, path, &bridge);
+  if (result == kPciBrdNoBridgeAtSlotPath) return kNoBridge;
+  raiseIfFailed(result, kSiteFindBridgeBySlotPath);
+  return bridge;
 }
 
 void cPciBrdWrapper_ex::FindParentBridgeForBus(uint32_t bus, uint32_t& bridge) {

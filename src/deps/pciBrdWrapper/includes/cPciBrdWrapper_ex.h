@@ -4,14 +4,9 @@
 #pragma once
 #include "deps/pciBrdWrapper/includes/cPciBrdDynLib.h"
 #include "deps/pciBrdWrapper/includes/iPciBrdWrapper_ex.h"
-#include "err/tErrorSite.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nKqPciBrdWrapper_15_0 {
-
-// The site of a failed bridge search by slot path, for callers that search through the library
-// layer themselves to take -313003 as "no bridge".
-extern const tErrorSite kSiteFindBridgeBySlotPath;
 
 class cPciBrdWrapper_ex : public iPciBrdWrapper_ex {
  public:
@@ -30,6 +25,9 @@ class cPciBrdWrapper_ex : public iPciBrdWrapper_ex {
                            tBridgeList& bridges) override;
   void FindBridgeByAddress(uint32_t bus, uint32_t device, uint32_t function, uint32_t& bridge) override;
   void FindBridgeBySlotPath(const cSlotPath& path, uint32_t& bridge) override;
+  // The same search taking the driver's "no bridge at the slot path" (-313003) as an answer:
+  // kNoBridge then, whatever the driver wrote. Any other failure raises at the search's site.
+  uint32_t FindBridgeBySlotPathOrNone(const cSlotPath& path);
   void FindParentBridgeForBus(uint32_t bus, uint32_t& bridge) override;
   void GetBridgeParent(uint32_t bridge, uint32_t& parent) override;
   void GetBridgeChildren(uint32_t bridge, tBridgeList& children) override;

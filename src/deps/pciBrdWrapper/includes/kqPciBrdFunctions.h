@@ -2,9 +2,11 @@
 // order in which they are resolved. Every function takes the session first (except OpenSession)
 // and returns a signed 32-bit result, negative on failure. The library is only loaded at run
 // time. Besides the wrapper, the test double and the simulator include this header, so it needs
-// nothing but <cstdint>.
+// nothing but <cstdint> and the host header, which lists the driver's "no bridge" result.
 #pragma once
 #include <cstdint>
+
+#include "kqtarvol.h"
 
 #if defined(_WIN32)
 #define KQPCIBRD_CALL __cdecl
@@ -23,19 +25,17 @@ constexpr uint32_t kNoBridge = 0xFFFFFFFFu;
 // The buffer or array was too small; the needed size or count has been stored.
 constexpr int32_t kPciBrdBufferTooSmall = -313002;
 // No bridge sits at the given slot path.
-constexpr int32_t kPciBrdNoBridgeAtSlotPath = -313003;
+constexpr int32_t kPciBrdNoBridgeAtSlotPath = KQTARVOL_ERR_NO_BRIDGE;
 // The function was not loaded (also: missing although loading recorded no failure).
 constexpr int32_t kPciBrdFunctionNotLoaded = -313008;
 
 // The bridge attribute the finder reads.
 constexpr uint32_t kPciBrdAttrControllerBridge = 0x20000300;
 
-// Whether loading fails when the library lacks the function (required) or leaves it unloaded,
-// so that its forwarder answers -313008 (optional).
-enum class tFunctionNeed { kRequired, kOptional };
-
 // The one table of the library's functions, in resolution order:
 //   X(exported name, function type, member of tPciBrdFunctionTable, need, parameters)
+// need is kRequired or kOptional (tFunctionNeed of the wrapper's loader; an optional function
+// that is missing answers -313008).
 // The function types, the wrapper's table of addresses and its resolution by name, and the
 // export declarations of the test double and of the simulator are all made from it. Adding a
 // function means a row here, a forwarder in cPciBrdDynLib, and an export in each fake.

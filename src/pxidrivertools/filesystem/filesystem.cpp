@@ -1,5 +1,5 @@
 // Listing by wildcard pattern and last-write times, over the platform's directory searches.
-#include "pxidrivertools/winlap/filesystem/filesystem.h"
+#include "pxidrivertools/filesystem/filesystem.h"
 
 #include <exception>
 
@@ -11,6 +11,7 @@ namespace nKqTalvoren_16_2 {
 
 namespace {
 
+// The file text these sites have always had, which details show; not this file's path.
 constexpr const char* kSiteFile = "pxidrivertools\\winlap\\filesystem";
 constexpr uint32_t kEmptyPatternLine = 48;
 constexpr uint32_t kListMemoryLine = 109;

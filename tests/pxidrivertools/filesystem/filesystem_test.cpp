@@ -1,4 +1,4 @@
-#include "pxidrivertools/winlap/filesystem/filesystem.h"
+#include "pxidrivertools/filesystem/filesystem.h"
 #include "pxidrivertools/winlap/files/kqFiles.h"
 #include "pxidrivertools/winlap/filesearch/kqFileSearch.h"
 
