@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "deps/kqsmbios/includes/cKqSmBiosProvider.h"
+#include "err/kqException.h"
 #include "err/kqStatusCodes.h"
 #include "explain.h"
 #include "pxidrivertools/registry/user/cRegistryHelper.h"
