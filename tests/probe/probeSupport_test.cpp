@@ -118,6 +118,7 @@ TEST(ProbeExplain, CodesOfTheDriverAreLabelledAsItsResults) {
   EXPECT_EQ(jsonText(steps.back(), "fields.status"), "-26921");
   EXPECT_EQ(jsonAt(failing.m_Out, "outcome.status.code"), "-26921");
   EXPECT_EQ(jsonText(failing.m_Out, "outcome.status.source"), "kqcntdrv.dll");
+  EXPECT_EQ(jsonAt(failing.m_Out, "outcome.status.details").front(), '{') << failing.m_Out;
   EXPECT_EQ(jsonText(failing.m_Out, "outcome.result"), "error");
   EXPECT_EQ(jsonText(failing.m_Out, "outcome.reason"),
             "the driver did not answer an attribute that discovery reads (its answers are the steps before)");

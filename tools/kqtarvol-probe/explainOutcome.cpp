@@ -176,7 +176,9 @@ void addOutcome(tReport& report, const tOutcome& outcome) {
 
 void addCheckHint(tReport& report, const tSteps& steps, const tOutcome& outcome) {
   bool skipped = false;
-  for (const nTrace::tStep& step : steps) skipped = skipped || (std::strcmp(step.name(), "descriptions.file") == 0 && is(&step, "result", "skipped"));
+  for (const nTrace::tStep& step : steps) {
+    skipped = skipped || (std::strcmp(step.name(), "descriptions.file") == 0 && is(&step, "result", "skipped"));
+  }
   const nTrace::tStep* directory = findStep(steps, "descriptions.directory");
   // Only where the descriptions had a say: a skipped file, or no controller from them.
   if (!skipped && (directory == nullptr || outcome.m_Result == tOutcome::tResult::kFound)) return;
