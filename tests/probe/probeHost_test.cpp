@@ -75,6 +75,8 @@ TEST(ProbeHostMode, AMissingDriverFunctionIsAnErrorWithItsCodeAndName) {
   EXPECT_EQ(jsonText(load, "fields.details").front(), '{') << explain.m_Out;
   EXPECT_EQ(stepNamed(explain.m_Out, "smbios.manufacturer"), "");
   EXPECT_EQ(jsonText(explain.m_Out, "outcome.result"), "error");
+  EXPECT_EQ(jsonText(explain.m_Out, "outcome.reason").rfind("the controller driver library could not be loaded", 0), 0u)
+      << explain.m_Out;
   EXPECT_EQ(jsonAt(explain.m_Out, "outcome.status.code"), "-52005");
 }
 

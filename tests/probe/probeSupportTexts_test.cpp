@@ -64,6 +64,17 @@ TEST(ProbeSupportTexts, TheTextFormHasWordsAndJsonKeepsTheDetails) {
   ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;
   EXPECT_EQ(jsonText(stepNamed(json.m_Out, "smbios.product"), "fields.result"), "absent");
 
+  // The library's lines in the text form leave out where in the library a failure was raised;
+  // JSON's lines keep it, as the host trace does.
+  const std::vector<std::string> failing = {"--double-fail=KQCNTDRV_getAttributeU32:-26921", "--explain"};
+  const tChildRun failed = doubledProbe(failing);
+  EXPECT_EQ(failed.m_Out.find("error_constant"), std::string::npos) << failed.m_Out;
+  EXPECT_TRUE(hasLine(failed.m_Out, "outcome result=error status=-26921 returns=-26921 count=0")) << failed.m_Out;
+  const tChildRun failedJson = doubledProbe({failing[0], failing[1], "--json"});
+  EXPECT_NE(jsonText(stepNamed(failedJson.m_Out, "outcome"), "line").find(" details=\"{%22error_constant%22:"),
+            std::string::npos)
+      << failedJson.m_Out;
+
   // The driver's load failure: its JSON details stay out of the text.
   const tChildRun check = probe({"--check", (environment().install() / "Hardware Descriptions" / "Controllers").u8string()});
   EXPECT_EQ(check.m_Out.find(", site "), std::string::npos) << check.m_Out;

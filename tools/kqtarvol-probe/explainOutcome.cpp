@@ -55,7 +55,9 @@ std::string missingString(const nTrace::tStep* step, const char* label) {
 std::string rootCause(const tSteps& steps, const tOutcome& outcome) {
   const nTrace::tStep* load = findStep(steps, "driver.load");
   if (is(load, "result", "failed")) {
-    return "the controller driver library could not be loaded, and discovery tries no SMBIOS then";
+    return std::string("the controller driver library could not be loaded, and discovery tries no SMBIOS then") +
+           (findStep(steps, "driver.candidate") != nullptr ? " (the driver.candidate steps say where it was looked for)"
+                                                            : "");
   }
   if (is(findStep(steps, "driver.session"), "result", "opened")) {
     const nTrace::tStep* vendor = findStep(steps, "driver.vendor");
@@ -82,6 +84,18 @@ std::string rootCause(const tSteps& steps, const tOutcome& outcome) {
   return databaseCause(steps, outcome.m_Code);
 }
 
+// The step's line without its details (where in the library a failure was raised, a blob for
+// developers): the text form's words.
+std::string wordsOf(const nTrace::tStep& step) {
+  nTrace::tStep shown(step.name());
+  for (const nTrace::tField& field : step.fields()) {
+    if (std::strcmp(field.m_Key, "details") == 0) continue;
+    if (field.m_Text) shown.text(field.m_Key, field.m_Value);
+    else shown.word(field.m_Key, field.m_Value.c_str());
+  }
+  return nTrace::formatStep(shown);
+}
+
 }  // namespace
 
 const nTrace::tStep* findStep(const tSteps& steps, const char* name) {
@@ -95,7 +109,7 @@ void addSteps(tReport& report, const std::string& key, const std::string& label,
   report.array(key, label);
   for (const nTrace::tStep& step : steps) {
     tReport& item = report.item(key);
-    item.text("step", step.name()).line("line", nTrace::formatStep(step));
+    item.text("step", step.name()).line("line", nTrace::formatStep(step), wordsOf(step));
     tReport& fields = item.object("fields");
     for (const nTrace::tField& field : step.fields()) {
       if (field.m_Text) fields.exact(field.m_Key, field.m_Value);

@@ -60,8 +60,8 @@ tReport& tReport::exact(const std::string& key, const std::string& value, const 
   return *this;
 }
 
-tReport& tReport::line(const std::string& key, const std::string& value) {
-  scalar(key, "", jsonQuote(value), value);
+tReport& tReport::line(const std::string& key, const std::string& value, const std::string& textForm) {
+  scalar(key, "", jsonQuote(value), textForm);
   m_Members.back().m_Bare = true;
   addBytes(key, value);
   return *this;

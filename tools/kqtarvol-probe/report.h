@@ -29,10 +29,10 @@ class tReport {
   tReport& null(const std::string& key, const std::string& textForm, const std::string& label = "");
   // A JSON text from elsewhere: embedded when it is one JSON value, otherwise as a string.
   tReport& json(const std::string& key, const std::string& jsonText, const std::string& label = "");
-  // A line of someone else's words (a step of the library's report): the text form prints it as
-  // it is, without a label; JSON as a string, with "<key>Bytes" as exact() adds it when the line
-  // is no UTF-8.
-  tReport& line(const std::string& key, const std::string& value);
+  // A line of someone else's words (a step of the library's report): the text form prints
+  // textForm as it is, without a label; JSON has value as a string, with "<key>Bytes" as exact()
+  // adds it when value is no UTF-8.
+  tReport& line(const std::string& key, const std::string& value, const std::string& textForm);
   // Leaves the member key out of the text form: it is for programs (JSON) only.
   void hideFromText(const std::string& key);
 
