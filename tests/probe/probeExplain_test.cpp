@@ -47,6 +47,7 @@ TEST(ProbeExplain, TheDriverSessionDecidesAndSmbiosIsNotReached) {
   EXPECT_EQ(jsonText(stepNamed(json.m_Out, "driver.slotPath"), "fields.value"), "0A:1C,00");
   EXPECT_EQ(stepNamed(json.m_Out, "smbios.manufacturer"), "");
   EXPECT_EQ(jsonAt(json.m_Out, "smbiosReplay"), "");
+  EXPECT_EQ(jsonAt(json.m_Out, "registry"), "");  // no descriptions were looked for
   EXPECT_EQ(jsonText(json.m_Out, "outcome.via"), "driver");
   EXPECT_EQ(jsonText(json.m_Out, "outcome.slotPath"), "1C,00");
 

@@ -35,8 +35,9 @@ struct tOutcome {
   std::string m_Driver;   // the driver library whose result the code is, "" for the library's own
 };
 
-// The outcome of a discovery whose steps these are and whose open returned code. A discovery
-// that reports no outcome step (SMBIOS discovery replayed on its own) is told by code and list.
+// The outcome of a discovery whose steps these are and whose open returned code. For a discovery
+// that reports no outcome step (SMBIOS discovery run on its own), code is its status (the "not
+// supported" of no controller included) and the caller fills in what was found.
 tOutcome outcomeOf(const tSteps& steps, int32_t code);
 // The one-line form: what was found, or why nothing was, with the code when it failed.
 std::string outcomeSummary(const tOutcome& outcome);

@@ -12,8 +12,6 @@ namespace nKqProbe {
 
 namespace {
 
-const char kDriver[] = "kqcntdrv.dll";
-
 bool is(const nTrace::tStep* step, const char* key, const char* value) {
   return step != nullptr && step->value(key) == value;
 }
@@ -124,8 +122,10 @@ void addSteps(tReport& report, const std::string& key, const std::string& label,
 tOutcome outcomeOf(const tSteps& steps, int32_t code) {
   tOutcome outcome;
   const nTrace::tStep* end = findStep(steps, "outcome");
-  const bool none = end != nullptr ? is(end, "result", "none") : code == KQTARVOL_ERR_FEATURE_UNSUPPORTED;
-  if (end != nullptr ? is(end, "result", "found") : code == 0) {
+  // What openList returned decides; the outcome step says which of its successes it was.
+  const bool found = code == 0 && (end == nullptr || is(end, "result", "found"));
+  const bool none = end != nullptr ? code == 0 && !found : code == KQTARVOL_ERR_FEATURE_UNSUPPORTED;
+  if (found) {
     outcome.m_Result = tOutcome::tResult::kFound;
     outcome.m_Via = findStep(steps, "smbios.product") != nullptr ? "smbios" : "driver";
     if (end != nullptr) {
@@ -142,7 +142,10 @@ tOutcome outcomeOf(const tSteps& steps, int32_t code) {
     outcome.m_Code = code;
     if (end != nullptr) outcome.m_Details = end->value("details");
     // A code that is none of ours, raised while the session was open, is the driver's result.
-    if (is(findStep(steps, "driver.session"), "result", "opened")) outcome.m_Driver = driverOf(code, kDriver);
+    const nTrace::tStep* load = findStep(steps, "driver.load");
+    if (load != nullptr && is(findStep(steps, "driver.session"), "result", "opened")) {
+      outcome.m_Driver = driverOf(code, load->value("library"));
+    }
   }
   outcome.m_Reason = rootCause(steps, outcome);
   return outcome;
