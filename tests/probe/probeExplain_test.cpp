@@ -40,68 +40,65 @@ TEST(ProbeExplain, TheDriverSessionDecidesAndSmbiosIsNotReached) {
   const tChildRun json = probe({"--explain", "--json"});
   EXPECT_EQ(json.m_ExitCode, 0) << json.m_Out << json.m_Err;
   ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;
-  EXPECT_EQ(jsonText(json.m_Out, "driver.library"), "loaded");
-  EXPECT_EQ(jsonText(json.m_Out, "driver.session"), "opened");
-  EXPECT_EQ(jsonText(json.m_Out, "driver.answers.vendor"), "Brannoc");
-  EXPECT_EQ(jsonAt(json.m_Out, "driver.answers.supported"), "1");
-  EXPECT_EQ(jsonText(json.m_Out, "driver.answers.slotPath"), "0A:1C,00");
-  EXPECT_EQ(jsonAt(json.m_Out, "smbios.reached"), "false");
-  EXPECT_EQ(jsonAt(json.m_Out, "smbios.manufacturer"), "");
+  EXPECT_EQ(jsonText(stepNamed(json.m_Out, "driver.load"), "fields.result"), "loaded");
+  EXPECT_EQ(jsonText(stepNamed(json.m_Out, "driver.session"), "fields.result"), "opened");
+  EXPECT_EQ(jsonText(stepNamed(json.m_Out, "driver.vendor"), "fields.value"), "Brannoc");
+  EXPECT_EQ(jsonText(stepNamed(json.m_Out, "driver.supported"), "fields.value"), "1");
+  EXPECT_EQ(jsonText(stepNamed(json.m_Out, "driver.slotPath"), "fields.value"), "0A:1C,00");
+  EXPECT_EQ(stepNamed(json.m_Out, "smbios.manufacturer"), "");
+  EXPECT_EQ(jsonAt(json.m_Out, "smbiosReplay"), "");
+  EXPECT_EQ(jsonAt(json.m_Out, "registry"), "");  // no descriptions were looked for
   EXPECT_EQ(jsonText(json.m_Out, "outcome.via"), "driver");
   EXPECT_EQ(jsonText(json.m_Out, "outcome.slotPath"), "1C,00");
 
   const tChildRun text = probe({"--explain"});
   EXPECT_EQ(text.m_ExitCode, 0);
-  EXPECT_TRUE(hasLine(text.m_Out, "result: found through the controller driver: Brannoc KQ-8840, slot path 1C,00"))
+  EXPECT_TRUE(hasLine(text.m_Out, "outcome: found through the controller driver: Brannoc KQ-8840, slot path 1C,00"))
       << text.m_Out;
+  EXPECT_TRUE(hasLine(text.m_Out, "driver.slotPath value=\"0A:1C,00\" elements=\"1C,00\"")) << text.m_Out;
 }
 
 TEST(ProbeExplain, ADriverOfAnotherVendorEndsDiscoveryWithoutSmbios) {
   const tChildRun json = doubledProbe({"--double-vendor=brannoc", "--explain", "--json"});
   EXPECT_EQ(json.m_ExitCode, 1) << json.m_Out << json.m_Err;
   ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;
-  EXPECT_EQ(jsonText(json.m_Out, "driver.answers.vendor"), "brannoc");
-  EXPECT_EQ(jsonAt(json.m_Out, "smbios.reached"), "false");
+  const std::string vendor = stepNamed(json.m_Out, "driver.vendor");
+  EXPECT_EQ(jsonText(vendor, "fields.value"), "brannoc");
+  EXPECT_EQ(jsonText(vendor, "fields.result"), "differs");
+  EXPECT_EQ(stepNamed(json.m_Out, "smbios.manufacturer"), "");
   EXPECT_EQ(jsonText(json.m_Out, "outcome.result"), "none");
   EXPECT_EQ(jsonText(json.m_Out, "outcome.reason"), "the driver's vendor is not exactly \"Brannoc\"");
 }
 
 TEST(ProbeExplain, ARefusedSessionHandsOverToSmbiosFromEitherSampleFile) {
-  const std::string installPath = environment().install().u8string() + "\\";
+  const std::string controllers = environment().install().u8string() + "\\Hardware Descriptions\\Controllers\\";
   for (const char* file : {kSampleDumpFile, kSampleRawBlockFile}) {
     SCOPED_TRACE(file);
     const tChildRun json = refusingProbe({"--explain", "--smbios", samplePath(file), "--json"});
     EXPECT_EQ(json.m_ExitCode, 0) << json.m_Out << json.m_Err;
     ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;
-    EXPECT_EQ(jsonText(json.m_Out, "driver.session"), "refused");
-    EXPECT_EQ(jsonAt(json.m_Out, "driver.openStatus.code"), std::to_string(kRefusal));
-    EXPECT_EQ(jsonAt(json.m_Out, "smbios.reached"), "true");
-    EXPECT_EQ(jsonText(json.m_Out, "smbios.version"), "3.4");
-    EXPECT_EQ(jsonText(json.m_Out, "smbios.manufacturer"), kSampleManufacturer);
-    EXPECT_EQ(jsonAt(json.m_Out, "smbios.manufacturerNamesMaker"), "true");
-    EXPECT_EQ(jsonText(json.m_Out, "smbios.productName"), kSampleProduct);
-    EXPECT_EQ(jsonText(json.m_Out, "smbios.installPath"), installPath);
-    EXPECT_EQ(jsonText(json.m_Out, "smbios.controllersDirectory"), installPath + "Hardware Descriptions\\Controllers\\");
+    const std::string session = stepNamed(json.m_Out, "driver.session");
+    EXPECT_EQ(jsonText(session, "fields.result"), "refused");
+    EXPECT_EQ(jsonText(session, "fields.status"), std::to_string(kRefusal));
+    EXPECT_EQ(jsonText(json.m_Out, "smbiosFile.version"), "3.4");
+    EXPECT_EQ(jsonText(stepNamed(json.m_Out, "smbios.manufacturer"), "fields.value"), kSampleManufacturer);
+    EXPECT_EQ(jsonText(stepNamed(json.m_Out, "smbios.maker"), "fields.result"), "contained");
+    EXPECT_EQ(jsonText(stepNamed(json.m_Out, "smbios.product"), "fields.value"), kSampleProduct);
+    EXPECT_EQ(jsonText(stepNamed(json.m_Out, "descriptions.directory"), "fields.directory"), controllers);
 
-    const std::string files = jsonAt(json.m_Out, "smbios.descriptionFiles");
-    EXPECT_EQ(jsonItems(files).size(), 4u) << files;
-    const std::string broken = jsonItemWith(files, "name", "Broken KQ-9999.ini");
-    EXPECT_EQ(jsonAt(broken, "valid"), "false") << files;
-    EXPECT_EQ(jsonAt(broken, "status.code"), "-313322");
-    const std::string exactOnly = jsonItemWith(files, "name", "KQ-8861.ini");
-    EXPECT_EQ(jsonAt(exactOnly, "SMBIOSProduct"), "null");
-    EXPECT_EQ(jsonText(exactOnly, "SMBIOSProductExact"), "KQ-8861 Embedded Controller");
-    EXPECT_EQ(jsonText(exactOnly, "pciSlotPath"), "MR00:1E,00,04");
+    const std::vector<std::string> files = stepsNamed(json.m_Out, "descriptions.file");
+    ASSERT_EQ(files.size(), 4u) << json.m_Out;
+    EXPECT_EQ(jsonText(files[0], "fields.path"), controllers + "Broken KQ-9999.ini");
+    EXPECT_EQ(jsonText(files[0], "fields.result"), "skipped");
+    EXPECT_EQ(jsonText(files[0], "fields.status"), "KQTARVOL_ERR_KEY_NOT_FOUND");
 
-    // Key order, the matching key and the library's choice.
-    const std::vector<std::string> candidates = jsonItems(jsonAt(json.m_Out, "smbios.candidates"));
-    ASSERT_EQ(candidates.size(), 3u);
-    EXPECT_EQ(jsonText(candidates[0], "model"), "KQ-8135");
-    EXPECT_EQ(jsonAt(candidates[0], "matchedBy"), "null");
-    EXPECT_EQ(jsonText(candidates[1], "model"), "KQ-8840");
-    EXPECT_EQ(jsonText(candidates[1], "matchedBy"), "SMBIOSProduct");
-    EXPECT_EQ(jsonAt(candidates[1], "chosen"), "true");
-    EXPECT_EQ(jsonAt(candidates[2], "chosen"), "false");
+    // Key order, up to the first description that matches: the library's choice.
+    const std::vector<std::string> descriptions = stepsNamed(json.m_Out, "description");
+    ASSERT_EQ(descriptions.size(), 2u);
+    EXPECT_EQ(jsonText(descriptions[0], "fields.model"), "KQ-8135");
+    EXPECT_EQ(jsonText(descriptions[0], "fields.result"), "no-match");
+    EXPECT_EQ(jsonText(descriptions[1], "fields.model"), "KQ-8840");
+    EXPECT_EQ(jsonText(descriptions[1], "fields.key"), "SMBIOSProduct");
 
     EXPECT_EQ(jsonText(json.m_Out, "outcome.via"), "smbios");
     EXPECT_EQ(jsonText(json.m_Out, "outcome.model"), "KQ-8840");
@@ -109,11 +106,14 @@ TEST(ProbeExplain, ARefusedSessionHandsOverToSmbiosFromEitherSampleFile) {
   }
   const tChildRun text = refusingProbe({"--explain", "--smbios", samplePath(kSampleDumpFile)});
   EXPECT_EQ(text.m_ExitCode, 0);
-  for (const char* line : {"session: refused", "Product Name: KQ-8840 Embedded Controller",
-                           "result: found through SMBIOS: Brannoc KQ-8840, slot path 1C,00"}) {
+  for (const std::string& line :
+       {"driver.session result=refused status=" + std::to_string(kRefusal) + " next=smbios",
+        std::string("smbios.product value=\"KQ-8840 Embedded Controller\""),
+        std::string("outcome: found through SMBIOS: Brannoc KQ-8840, slot path 1C,00")}) {
     EXPECT_TRUE(hasLine(text.m_Out, line)) << line << "\n" << text.m_Out;
   }
-  EXPECT_TRUE(hasLineStarting(text.m_Out, "status: -313322 KQTARVOL_ERR_KEY_NOT_FOUND")) << text.m_Out;
+  EXPECT_NE(text.m_Out.find("Broken KQ-9999.ini\" result=skipped status=KQTARVOL_ERR_KEY_NOT_FOUND\n"), std::string::npos)
+      << text.m_Out;
 }
 
 TEST(ProbeExplain, SaysWhichKeyMatchedOrWhyNoneDid) {
@@ -121,18 +121,18 @@ TEST(ProbeExplain, SaysWhichKeyMatchedOrWhyNoneDid) {
     const char* manufacturer;
     const char* product;
     int exitCode;
-    const char* matching;  // the one description whose key matches the product name, or ""
+    size_t considered;     // the descriptions discovery looks at, in key order, up to a match
+    const char* matching;  // the description that matches and is chosen, or ""
     const char* key;
     const char* reason;  // when none is found
   } cases[] = {
-      {"BRANNOC", "KQ-8861 Embedded Controller", 0, "KQ-8861", "SMBIOSProductExact", ""},
-      {"Brannoc", "Model KQ-8135 Controller", 0, "KQ-8135", "SMBIOSProduct", ""},
+      {"BRANNOC", "KQ-8861 Embedded Controller", 0, 3, "KQ-8861", "SMBIOSProductExact", ""},
+      {"Brannoc", "Model KQ-8135 Controller", 0, 1, "KQ-8135", "SMBIOSProduct", ""},
       // The exact key is compared case-sensitively.
-      {"Brannoc", "kq-8861 embedded controller", 1, "", "", "no controller description matches the Product Name"},
-      // A description matches, but the machine is not the maker's: nothing is chosen.
-      {"Other Maker", "KQ-8840", 1, "KQ-8840", "SMBIOSProduct",
-       "the Manufacturer does not contain \"Brannoc\" (in any case)"},
-      {"Brannoc", "", 1, "", "", "the SMBIOS table has no Product Name string"},
+      {"Brannoc", "kq-8861 embedded controller", 1, 3, "", "", "no controller description matches the Product Name"},
+      // Not the maker's machine: no description is looked at.
+      {"Other Maker", "KQ-8840", 1, 0, "", "", "the Manufacturer does not contain \"Brannoc\" (in any case)"},
+      {"Brannoc", "", 1, 0, "", "", "the SMBIOS table has no Product Name string"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.manufacturer) + " / " + c.product);
@@ -140,12 +140,13 @@ TEST(ProbeExplain, SaysWhichKeyMatchedOrWhyNoneDid) {
     const tChildRun json = refusingProbe({"--explain", "--smbios", firmware.path(), "--json"});
     EXPECT_EQ(json.m_ExitCode, c.exitCode) << json.m_Out << json.m_Err;
     ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;
-    const std::vector<std::string> candidates = jsonItems(jsonAt(json.m_Out, "smbios.candidates"));
-    EXPECT_EQ(candidates.size(), 3u);
-    for (const std::string& candidate : candidates) {
-      const bool matches = jsonText(candidate, "model") == c.matching;
-      EXPECT_EQ(jsonText(candidate, "matchedBy"), matches ? c.key : "") << candidate;
-      EXPECT_EQ(jsonAt(candidate, "chosen"), matches && c.exitCode == 0 ? "true" : "false") << candidate;
+    const std::vector<std::string> descriptions = stepsNamed(json.m_Out, "description");
+    EXPECT_EQ(descriptions.size(), c.considered);
+    for (const std::string& description : descriptions) {
+      const bool matches = jsonText(description, "fields.model") == c.matching;
+      EXPECT_EQ(jsonText(description, "fields.result"), matches ? "matched" : "no-match") << description;
+      EXPECT_EQ(jsonText(description, "fields.key"), matches ? c.key : "") << description;
+      EXPECT_EQ(jsonText(description, "fields.why").empty(), matches) << description;
     }
     if (c.exitCode == 0) {
       EXPECT_EQ(jsonText(json.m_Out, "outcome.model"), c.matching);
@@ -179,19 +180,22 @@ TEST(ProbeExplain, FirmwareFilesThatCannotBeReplayedAreErrors) {
   const tChildRun json = refusingProbe({"--explain", "--smbios", badString.path(), "--json"});
   EXPECT_EQ(json.m_ExitCode, 2);
   ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;
-  EXPECT_EQ(jsonAt(json.m_Out, "smbios.productName.code"), "-240053");
+  const std::string product = stepNamed(json.m_Out, "smbios.product");
+  EXPECT_EQ(jsonText(product, "fields.result"), "unreadable");
+  EXPECT_EQ(jsonText(product, "fields.status"), "KQTARVOL_ERR_SMBIOS_MALFORMED");
   EXPECT_EQ(jsonText(json.m_Out, "outcome.result"), "error");
   EXPECT_EQ(jsonAt(json.m_Out, "outcome.status.code"), "-240053");
+  EXPECT_EQ(jsonText(json.m_Out, "outcome.reason"), "reading the SMBIOS Product Name failed (KQTARVOL_ERR_SMBIOS_MALFORMED)");
 }
 
 TEST(ProbeExplain, AFirmwareFileIsReplayedWhereTheDriverDecided) {
   const tChildRun json = probe({"--explain", "--smbios", samplePath(kSampleRawBlockFile), "--json"});
   EXPECT_EQ(json.m_ExitCode, 0) << json.m_Out << json.m_Err;
   ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;
-  EXPECT_EQ(jsonAt(json.m_Out, "smbios.reached"), "false");
-  EXPECT_NE(jsonText(json.m_Out, "smbios.note"), "");
-  EXPECT_EQ(jsonText(json.m_Out, "smbios.productName"), kSampleProduct);
-  EXPECT_EQ(jsonText(json.m_Out, "smbios.result"), "found through SMBIOS: Brannoc KQ-8840, slot path 1C,00");
+  EXPECT_EQ(stepNamed(json.m_Out, "smbios.manufacturer"), "");
+  EXPECT_NE(jsonText(json.m_Out, "smbiosReplay.note"), "");
+  EXPECT_EQ(jsonText(stepNamed(json.m_Out, "smbios.product", "smbiosReplay.steps"), "fields.value"), kSampleProduct);
+  EXPECT_EQ(jsonText(json.m_Out, "smbiosReplay.result"), "found through SMBIOS: Brannoc KQ-8840, slot path 1C,00");
   EXPECT_EQ(jsonText(json.m_Out, "outcome.via"), "driver");
 }
 

@@ -69,11 +69,14 @@ TEST(ProbeHostMode, AMissingDriverFunctionIsAnErrorWithItsCodeAndName) {
   const tChildRun explain = drivers.run({"--explain", "--json"});
   EXPECT_EQ(explain.m_ExitCode, 2);
   ASSERT_TRUE(tStrictJson::isValid(explain.m_Out)) << explain.m_Out;
-  EXPECT_EQ(jsonText(explain.m_Out, "driver.library"), "not loaded");
-  EXPECT_EQ(jsonAt(explain.m_Out, "driver.loadStatus.code"), "-52005");
-  EXPECT_EQ(jsonAt(explain.m_Out, "driver.loadStatus.details").front(), '{') << explain.m_Out;
-  EXPECT_EQ(jsonAt(explain.m_Out, "smbios.reached"), "false");
+  const std::string load = stepNamed(explain.m_Out, "driver.load");
+  EXPECT_EQ(jsonText(load, "fields.result"), "failed");
+  EXPECT_EQ(jsonText(load, "fields.status"), "KQTARVOL_ERR_INVALID_PARAMETER");
+  EXPECT_EQ(jsonText(load, "fields.details").front(), '{') << explain.m_Out;
+  EXPECT_EQ(stepNamed(explain.m_Out, "smbios.manufacturer"), "");
   EXPECT_EQ(jsonText(explain.m_Out, "outcome.result"), "error");
+  EXPECT_EQ(jsonText(explain.m_Out, "outcome.reason").rfind("the controller driver library could not be loaded", 0), 0u)
+      << explain.m_Out;
   EXPECT_EQ(jsonAt(explain.m_Out, "outcome.status.code"), "-52005");
 }
 

@@ -53,17 +53,27 @@ TEST(ProbeSupportTexts, TheTextFormHasWordsAndJsonKeepsTheDetails) {
   for (const char* internal : {"site ", "details {", "error_constant", "-5001", "\\inifile\\"}) {
     EXPECT_EQ(text.m_Out.find(internal), std::string::npos) << internal << "\n" << text.m_Out;
   }
-  EXPECT_EQ(lineStarting(text.m_Out, "Product Name:"),
-            "Product Name: not specified: the firmware's table gives no such string")
+  EXPECT_EQ(lineStarting(text.m_Out, "smbios.product"),
+            "smbios.product result=absent status=KQTARVOL_ERR_FEATURE_UNSUPPORTED")
+      << text.m_Out;
+  EXPECT_EQ(lineStarting(text.m_Out, "outcome:"),
+            "outcome: no supported controller: the SMBIOS table has no Product Name string")
       << text.m_Out;
 
   const tChildRun json = refusingProbe({"--explain", "--smbios", firmware.path(), "--json"});
   ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;
-  EXPECT_EQ(jsonAt(json.m_Out, "smbios.productName.code"), "-52002");
-  EXPECT_EQ(jsonText(json.m_Out, "smbios.productName.name"), "KQTARVOL_ERR_FEATURE_UNSUPPORTED");
-  EXPECT_EQ(jsonAt(json.m_Out, "smbios.productName.details").front(), '{') << json.m_Out;
-  const std::string broken = jsonItemWith(jsonAt(json.m_Out, "smbios.descriptionFiles"), "name", "Broken KQ-9999.ini");
-  EXPECT_EQ(jsonText(broken, "status.site.file"), "pxidrivertools\\inifile\\cinifile") << broken;
+  EXPECT_EQ(jsonText(stepNamed(json.m_Out, "smbios.product"), "fields.result"), "absent");
+
+  // The library's lines in the text form leave out where in the library a failure was raised;
+  // JSON's lines keep it, as the host trace does.
+  const std::vector<std::string> failing = {"--double-fail=KQCNTDRV_getAttributeU32:-26921", "--explain"};
+  const tChildRun failed = doubledProbe(failing);
+  EXPECT_EQ(failed.m_Out.find("error_constant"), std::string::npos) << failed.m_Out;
+  EXPECT_TRUE(hasLine(failed.m_Out, "outcome result=error status=-26921 returns=-26921 count=0")) << failed.m_Out;
+  const tChildRun failedJson = doubledProbe({failing[0], failing[1], "--json"});
+  EXPECT_NE(jsonText(stepNamed(failedJson.m_Out, "outcome"), "line").find(" details=\"{%22error_constant%22:"),
+            std::string::npos)
+      << failedJson.m_Out;
 
   // The driver's load failure: its JSON details stay out of the text.
   const tChildRun check = probe({"--check", (environment().install() / "Hardware Descriptions" / "Controllers").u8string()});
@@ -71,27 +81,34 @@ TEST(ProbeSupportTexts, TheTextFormHasWordsAndJsonKeepsTheDetails) {
 }
 
 TEST(ProbeSupportTexts, WhenNothingMatchesEachDescriptionSaysWhyAndTheCheckIsNamed) {
+  // "KQ-8135" is part of "KQ-8135 controller": the first description matches and no why is given.
   const tFirmware other("Brannoc", "KQ-8135 controller");
-  const tChildRun none = refusingProbe({"--explain", "--smbios", other.path(), "--json"});
-  ASSERT_TRUE(tStrictJson::isValid(none.m_Out)) << none.m_Out;
-  const std::string candidates = jsonAt(none.m_Out, "smbios.candidates");
-  // "KQ-8135" is part of "KQ-8135 controller": that one matches, the others say why not.
-  EXPECT_EQ(jsonText(jsonItemWith(candidates, "model", "KQ-8135"), "whyNot"), "");
-  EXPECT_EQ(jsonText(jsonItemWith(candidates, "model", "KQ-8861"), "whyNot"),
-            "no `SMBIOSProduct`; `SMBIOSProductExact` KQ-8861 Embedded Controller is not the Product Name KQ-8135 "
-            "controller (compared exactly, byte for byte)");
+  const tChildRun found = refusingProbe({"--explain", "--smbios", other.path(), "--json"});
+  ASSERT_TRUE(tStrictJson::isValid(found.m_Out)) << found.m_Out;
+  const std::vector<std::string> matched = stepsNamed(found.m_Out, "description");
+  ASSERT_EQ(matched.size(), 1u) << found.m_Out;
+  EXPECT_EQ(jsonText(matched[0], "fields.why"), "");
 
   const tFirmware caseOnly("Brannoc", "KQ-8861 EMBEDDED CONTROLLER");
+  const tChildRun json = refusingProbe({"--explain", "--smbios", caseOnly.path(), "--json"});
+  ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;
+  // Each of the three says why not, the last in key order being the one with the exact key only.
+  const std::vector<std::string> descriptions = stepsNamed(json.m_Out, "description");
+  ASSERT_EQ(descriptions.size(), 3u) << json.m_Out;
+  const std::string exactOnly = descriptions.back();
+  EXPECT_EQ(jsonText(exactOnly, "fields.model"), "KQ-8861");
+  EXPECT_EQ(jsonText(exactOnly, "fields.why"),
+            "no `SMBIOSProduct`; `SMBIOSProductExact` KQ-8861 Embedded Controller is not the Product Name "
+            "KQ-8861 EMBEDDED CONTROLLER (compared exactly: they differ in letter case only)");
+
   const tChildRun text = refusingProbe({"--explain", "--smbios", caseOnly.path()});
   EXPECT_EQ(text.m_ExitCode, 1) << text.m_Out;
-  EXPECT_EQ(lineStarting(text.m_Out, "why not: no `SMBIOSProduct`; `SMBIOSProductExact` KQ-8861"),
-            "why not: no `SMBIOSProduct`; `SMBIOSProductExact` KQ-8861 Embedded Controller is not the Product Name "
-            "KQ-8861 EMBEDDED CONTROLLER (compared exactly: they differ in letter case only)")
+  EXPECT_NE(text.m_Out.find(" why=\"`SMBIOSProduct` KQ-8840 is not part of the Product Name KQ-8861 EMBEDDED "
+                            "CONTROLLER (compared ignoring letter case); no `SMBIOSProductExact`\"\n"),
+            std::string::npos)
       << text.m_Out;
-  EXPECT_EQ(lineStarting(text.m_Out, "why not: `SMBIOSProduct` KQ-8840"),
-            "why not: `SMBIOSProduct` KQ-8840 is not part of the Product Name KQ-8861 EMBEDDED CONTROLLER (compared "
-            "ignoring letter case); no `SMBIOSProductExact`")
-      << text.m_Out;
+  EXPECT_EQ(lineStarting(text.m_Out, "outcome:"),
+            "outcome: no supported controller: no controller description matches the Product Name");
   const std::string controllers = environment().install().u8string() + "\\Hardware Descriptions\\Controllers\\";
   EXPECT_EQ(lineStarting(text.m_Out, "hint:"), "hint: kqtarvol-probe --check \"" + controllers +
                                                    "\" says what is wrong with each description file, line by line")
@@ -112,7 +129,7 @@ TEST(ProbeSupportTexts, TheOutcomeRepeatsTheRootCauseOfAFailedDatabase) {
   EXPECT_EQ(json.m_ExitCode, 2) << json.m_Out;
   ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;
   EXPECT_EQ(jsonText(json.m_Out, "outcome.reason"), "the description database failed: the controllers directory cannot be listed");
-  EXPECT_NE(lineStarting(text.m_Out, "result: error").find("the controllers directory cannot be listed"), std::string::npos)
+  EXPECT_NE(lineStarting(text.m_Out, "outcome: error").find("the controllers directory cannot be listed"), std::string::npos)
       << text.m_Out;
 }
 
@@ -145,7 +162,7 @@ TEST(ProbeSupportTexts, ADumpInDmidecodesFormIsWhatDmidecodeWritesAndSaysItHolds
 
   const tChildRun replay = refusingProbe({"--explain", "--smbios", out, "--json"});
   EXPECT_EQ(replay.m_ExitCode, 0) << replay.m_Out;
-  EXPECT_EQ(jsonText(replay.m_Out, "smbios.source.form"), "dumpBin");
+  EXPECT_EQ(jsonText(replay.m_Out, "smbiosFile.form"), "dumpBin");
 
   // The default form says so too.
   const tChildRun block = doubledProbe({"--double-firmware=" + sample, "--dump-smbios", out, "--json"});

@@ -78,18 +78,18 @@ TEST(ProbeVersion, PrintsItsOwnVersionAndThatOfTheDllAHostLoads) {
 TEST(ProbeExplain, NamesTheDriverLibraryLoadedAndASimulatorAsSuch) {
   const tChildRun doubles = probe({"--explain", "--json"});
   ASSERT_TRUE(tStrictJson::isValid(doubles.m_Out)) << doubles.m_Out;
-  EXPECT_TRUE(endsWith(jsonText(doubles.m_Out, "driver.libraryFile.path"), "\\kqcntdrv.dll")) << doubles.m_Out;
-  EXPECT_EQ(jsonAt(doubles.m_Out, "driver.libraryFile.version"), "null");  // the doubles have no resource
-  EXPECT_EQ(jsonAt(doubles.m_Out, "driver.libraryFile.simulator"), "false");
+  EXPECT_TRUE(endsWith(jsonText(doubles.m_Out, "driverLibrary.path"), "\\kqcntdrv.dll")) << doubles.m_Out;
+  EXPECT_EQ(jsonAt(doubles.m_Out, "driverLibrary.version"), "null");  // the doubles have no resource
+  EXPECT_EQ(jsonAt(doubles.m_Out, "driverLibrary.simulator"), "false");
   EXPECT_TRUE(endsWith(jsonText(doubles.m_Out, "bridgeDriver.path"), "\\kqpcibrd.dll")) << doubles.m_Out;
 
   const tBesideProbe marked({"kqtarvol.dll", "marked/kqcntdrv.dll", "kqpcibrd.dll", "kqdoublestate.dll"});
   const tChildRun json = marked.run({"--explain", "--json"});
   EXPECT_EQ(json.m_ExitCode, 0) << json.m_Out << json.m_Err;
   ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;
-  EXPECT_EQ(jsonText(json.m_Out, "driver.libraryFile.path"), marked.path("kqcntdrv.dll"));
-  EXPECT_EQ(jsonText(json.m_Out, "driver.libraryFile.version"), "1.4.0.7");
-  EXPECT_EQ(jsonAt(json.m_Out, "driver.libraryFile.simulator"), "true");
+  EXPECT_EQ(jsonText(json.m_Out, "driverLibrary.path"), marked.path("kqcntdrv.dll"));
+  EXPECT_EQ(jsonText(json.m_Out, "driverLibrary.version"), "1.4.0.7");
+  EXPECT_EQ(jsonAt(json.m_Out, "driverLibrary.simulator"), "true");
   EXPECT_EQ(jsonText(json.m_Out, "bridgeDriver.path"), marked.path("kqpcibrd.dll"));
   EXPECT_EQ(jsonAt(json.m_Out, "bridgeDriver.simulator"), "false");
   const tChildRun text = marked.run({"--explain"});
@@ -97,33 +97,31 @@ TEST(ProbeExplain, NamesTheDriverLibraryLoadedAndASimulatorAsSuch) {
 }
 
 TEST(ProbeExplain, CodesOfTheDriverAreLabelledAsItsResults) {
+  // The library's report gives a driver's result as its number, its own codes by name.
   const tChildRun refused = refusingProbe({"--explain", "--smbios", samplePath(kSampleRawBlockFile), "--json"});
   ASSERT_TRUE(tStrictJson::isValid(refused.m_Out)) << refused.m_Out;
-  EXPECT_EQ(jsonAt(refused.m_Out, "driver.openStatus.code"), std::to_string(kRefusal));
-  EXPECT_EQ(jsonAt(refused.m_Out, "driver.openStatus.name"), "null");
-  EXPECT_EQ(jsonText(refused.m_Out, "driver.openStatus.source"), "kqcntdrv.dll");
-  EXPECT_EQ(jsonText(refused.m_Out, "driver.openStatus.meaning"), "the driver opened no session");
-  // The library's own codes keep their names and say so.
-  const std::string broken =
-      jsonItemWith(jsonAt(refused.m_Out, "smbios.descriptionFiles"), "name", "Broken KQ-9999.ini");
-  EXPECT_EQ(jsonText(broken, "status.name"), "KQTARVOL_ERR_KEY_NOT_FOUND");
-  EXPECT_EQ(jsonText(broken, "status.source"), "kqtarvol.dll");
+  EXPECT_EQ(jsonText(stepNamed(refused.m_Out, "driver.session"), "fields.status"), std::to_string(kRefusal));
+  EXPECT_EQ(jsonText(stepNamed(refused.m_Out, "descriptions.file"), "fields.status"), "KQTARVOL_ERR_KEY_NOT_FOUND");
 
   const tChildRun text = refusingProbe({"--explain", "--smbios", samplePath(kSampleRawBlockFile)});
-  EXPECT_TRUE(hasLine(text.m_Out, "open status: " + std::to_string(kRefusal) +
-                                      ", result of kqcntdrv.dll: the driver opened no session", false))
+  EXPECT_TRUE(hasLine(text.m_Out, "driver.session result=refused status=" + std::to_string(kRefusal) + " next=smbios"))
       << text.m_Out;
 
-  // A driver that cannot answer an attribute: openList passes its code on, labelled as the driver's.
+  // A driver that cannot answer an attribute: openList passes its code on, labelled as the driver's;
+  // the answers it gave end before the one it did not.
   const tChildRun failing = doubledProbe({"--double-fail=KQCNTDRV_getAttributeU32:-26921", "--explain", "--json"});
   EXPECT_EQ(failing.m_ExitCode, 2) << failing.m_Out;
   ASSERT_TRUE(tStrictJson::isValid(failing.m_Out)) << failing.m_Out;
-  EXPECT_EQ(jsonText(failing.m_Out, "driver.answers.supported.source"), "kqcntdrv.dll");
-  EXPECT_EQ(jsonText(failing.m_Out, "driver.answers.supported.meaning"),
-            "the driver did not answer attribute 0x20000500 (supported)");
+  const std::vector<std::string> steps = jsonItems(jsonAt(failing.m_Out, "libraryReport"));
+  ASSERT_GE(steps.size(), 2u);
+  EXPECT_EQ(jsonText(steps[steps.size() - 2], "step"), "driver.vendor");
+  EXPECT_EQ(jsonText(steps.back(), "fields.status"), "-26921");
   EXPECT_EQ(jsonAt(failing.m_Out, "outcome.status.code"), "-26921");
   EXPECT_EQ(jsonText(failing.m_Out, "outcome.status.source"), "kqcntdrv.dll");
+  EXPECT_EQ(jsonAt(failing.m_Out, "outcome.status.details").front(), '{') << failing.m_Out;
   EXPECT_EQ(jsonText(failing.m_Out, "outcome.result"), "error");
+  EXPECT_EQ(jsonText(failing.m_Out, "outcome.reason"),
+            "the driver did not answer an attribute that discovery reads (its answers are the steps before)");
 }
 
 TEST(ProbeExplain, SaysWhatIsWrongWithTheRegistryValuePath) {
@@ -153,19 +151,19 @@ TEST(ProbeExplain, SaysWhatIsWrongWithTheRegistryValuePath) {
     ASSERT_TRUE(nTestRegistry::SetValue(kInstallKey, "Path", c.type, c.data));
     const tChildRun json = refusingProbe({"--explain", "--smbios", samplePath(kSampleRawBlockFile), "--json"});
     ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;
-    EXPECT_EQ(jsonText(json.m_Out, "smbios.registry.key"), "HKEY_LOCAL_MACHINE\\" + kInstallKey);
-    EXPECT_EQ(jsonText(json.m_Out, "smbios.registry.value"), "Path");
-    EXPECT_NE(jsonText(json.m_Out, "smbios.registry.view").find("32-bit"), std::string::npos);
-    EXPECT_EQ(jsonText(json.m_Out, "smbios.registry.type"), c.typeName);
-    const std::vector<std::string> problems = jsonItems(jsonAt(json.m_Out, "smbios.registry.problems"));
-    ASSERT_EQ(problems.size(), c.problems.size()) << jsonAt(json.m_Out, "smbios.registry.problems");
+    EXPECT_EQ(jsonText(json.m_Out, "registry.key"), "HKEY_LOCAL_MACHINE\\" + kInstallKey);
+    EXPECT_EQ(jsonText(json.m_Out, "registry.value"), "Path");
+    EXPECT_NE(jsonText(json.m_Out, "registry.view").find("32-bit"), std::string::npos);
+    EXPECT_EQ(jsonText(json.m_Out, "registry.type"), c.typeName);
+    const std::vector<std::string> problems = jsonItems(jsonAt(json.m_Out, "registry.problems"));
+    ASSERT_EQ(problems.size(), c.problems.size()) << jsonAt(json.m_Out, "registry.problems");
     for (size_t i = 0; i < problems.size(); ++i) {
       EXPECT_NE(jsonText(problems[i], "problem").find(c.problems[i]), std::string::npos) << problems[i];
     }
   }
   ASSERT_TRUE(nTestRegistry::RemoveKey(kInstallKey));
   const tChildRun absent = refusingProbe({"--explain", "--smbios", samplePath(kSampleRawBlockFile), "--json"});
-  EXPECT_EQ(jsonAt(absent.m_Out, "smbios.registry.readStatus.code"), "-52006") << absent.m_Out;
+  EXPECT_EQ(jsonAt(absent.m_Out, "registry.readStatus.code"), "-52006") << absent.m_Out;
   ASSERT_TRUE(nTestRegistry::SetValue(kInstallKey, "Path", kRegSz, install + "\\" + "\0"s));
 }
 
@@ -185,8 +183,8 @@ TEST(ProbeDumpSmbios, WritesTheFirmwareBlockAsReturnedForReplay) {
 
   const tChildRun replay = refusingProbe({"--explain", "--smbios", out, "--json"});
   EXPECT_EQ(replay.m_ExitCode, 0) << replay.m_Out;
-  EXPECT_EQ(jsonText(replay.m_Out, "smbios.source.form"), "firmwareBlock");
-  EXPECT_EQ(jsonText(replay.m_Out, "smbios.productName"), kSampleProduct);
+  EXPECT_EQ(jsonText(replay.m_Out, "smbiosFile.form"), "firmwareBlock");
+  EXPECT_EQ(jsonText(stepNamed(replay.m_Out, "smbios.product"), "fields.value"), kSampleProduct);
 
   const std::string none = (dir.root() / "none.rsmb").u8string();
   const tChildRun failed = doubledProbe({"--double-no-firmware", "--dump-smbios", none, "--json"});
@@ -211,16 +209,21 @@ TEST(ProbeExplain, StringsAreShownByteForByte) {
   const fs::path file = dir.root() / "bytes.rsmb";
   writeBytes(file, std::string(block.begin(), block.end()));
 
+  // The text form has the library's lines as its trace writes them: control bytes, '"' and '%' as
+  // %XX, every other byte as it is.
   const tChildRun text = refusingProbe({"--explain", "--smbios", file.u8string()});
-  EXPECT_TRUE(hasLine(text.m_Out, "Manufacturer: Brannoc\\\\Sys\\x01")) << text.m_Out;
-  EXPECT_TRUE(hasLine(text.m_Out, "Product Name: \"KQ-8840 \\xE9 \"")) << text.m_Out;
+  EXPECT_TRUE(hasLine(text.m_Out, "smbios.manufacturer value=\"Brannoc\\Sys%01\"")) << text.m_Out;
+  EXPECT_TRUE(hasLine(text.m_Out, "smbios.product value=\"KQ-8840 \xE9 \"")) << text.m_Out;
 
   const tChildRun json = refusingProbe({"--explain", "--smbios", file.u8string(), "--json"});
   ASSERT_TRUE(tStrictJson::isValid(json.m_Out)) << json.m_Out;
-  EXPECT_EQ(jsonText(json.m_Out, "smbios.manufacturer"), "Brannoc\\Sys\x01");
-  EXPECT_EQ(jsonAt(json.m_Out, "smbios.manufacturerBytes"), "");  // valid UTF-8: the text says it all
-  EXPECT_EQ(jsonAt(json.m_Out, "smbios.productName"), "\"KQ-8840 \\ufffd \"");
-  EXPECT_EQ(jsonText(json.m_Out, "smbios.productNameBytes"), "KQ-8840 \\xE9 ");
+  const std::string manufacturer = stepNamed(json.m_Out, "smbios.manufacturer");
+  EXPECT_EQ(jsonText(manufacturer, "fields.value"), "Brannoc\\Sys\x01");
+  EXPECT_EQ(jsonAt(manufacturer, "fields.valueBytes"), "");  // valid UTF-8: the text says it all
+  const std::string product = stepNamed(json.m_Out, "smbios.product");
+  EXPECT_EQ(jsonAt(product, "fields.value"), "\"KQ-8840 \\ufffd \"");
+  EXPECT_EQ(jsonText(product, "fields.valueBytes"), "KQ-8840 \\xE9 ");
+  EXPECT_EQ(jsonText(product, "lineBytes"), "smbios.product value=\"KQ-8840 \\xE9 \"");
 }
 
 TEST(ProbeOptions, AUsageErrorIsOneLineWithAHintAndHelpHasAJsonForm) {

@@ -142,6 +142,21 @@ inline std::string jsonItemWith(const std::string& array, const std::string& key
   return "";
 }
 
+// The steps of explain's library report (or of the array of steps at path) with that name, each
+// as raw JSON with "step", "line" and "fields"; stepNamed gives the first, "" when there is none.
+inline std::vector<std::string> stepsNamed(const std::string& json, const std::string& name,
+                                           const std::string& path = "libraryReport") {
+  std::vector<std::string> found;
+  for (const std::string& item : jsonItems(jsonAt(json, path))) {
+    if (kqtest::tStrictJson::stringMember(item, "step") == name) found.push_back(item);
+  }
+  return found;
+}
+inline std::string stepNamed(const std::string& json, const std::string& name, const std::string& path = "libraryReport") {
+  const std::vector<std::string> found = stepsNamed(json, name, path);
+  return found.empty() ? "" : found.front();
+}
+
 // Whether the text form has a line that, without its indentation and list mark, starts with
 // (or, when whole, equals) expected.
 inline bool hasLine(const std::string& text, const std::string& expected, bool whole = true) {

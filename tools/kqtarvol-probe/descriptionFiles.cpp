@@ -81,18 +81,6 @@ std::vector<tDescriptionFile> openDescriptionFiles(tDeviceKind kind, const std::
   return files;
 }
 
-void addFileMembers(tReport& entry, const tDescriptionFile& file) {
-  entry.text("name", file.m_Name, "file").text("path", file.m_Path).flag("valid", file.m_Description != nullptr);
-  if (file.m_Description) {
-    entry.text("vendor", file.m_Vendor).text("model", file.m_Model);
-  } else {
-    addStatus(entry, "status", file.m_Status);
-  }
-  if (!file.m_DuplicateOf.empty()) {
-    entry.text("duplicateOf", file.m_DuplicateOf, "ignored, same vendor and model as");
-  }
-}
-
 void addMalformedLine(tReport& entry, const tDescriptionFile& file) {
   const tMalformedLine& line = file.m_Malformed;
   if (line.m_ReadResult < 0) {

@@ -57,8 +57,6 @@ std::vector<tDescriptionFile> openDescriptionFiles(tDeviceKind kind, const std::
 // first malformed line (blank lines count as malformed).
 tMalformedLine findFirstMalformedLine(const std::string& path);
 
-// The file's name, path, validity, status or vendor and model, and the earlier file it repeats.
-void addFileMembers(tReport& entry, const tDescriptionFile& file);
 // The first malformed line that the reader saw, or why it could not tell.
 void addMalformedLine(tReport& entry, const tDescriptionFile& file);
 

@@ -1,54 +1,55 @@
-// The explain mode: the library's discovery run step by step with its own components, each step
-// reporting what it saw. The verdicts come from the library's discovery functions; the probe
-// only reads around them to show why.
+// The explain mode: the library's own report of a discovery in the probe's process (the steps
+// KQTARVOL_TRACE writes inside a host, in the same words), what they add up to, and what only
+// the probe can add: the versions of the files loaded, the registry value behind the
+// descriptions, and a firmware table replayed from a file.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "err/kqException.h"
 #include "report.h"
 #include "smbiosFile.h"
-#include "source/tControllerList.h"
+#include "trace/tTrace.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nKqProbe {
 
-// How a discovery ended, as the host would see it.
+using tSteps = std::vector<nTrace::tStep>;
+
+// The first step of that name, or null.
+const nTrace::tStep* findStep(const tSteps& steps, const char* name);
+
+// The steps as the array member key: in text one line each; in JSON each with its name, its
+// line and its fields.
+void addSteps(tReport& report, const std::string& key, const std::string& label, const tSteps& steps);
+
+// How the library's report ends, and why: the outcome step and the steps before it read back.
 struct tOutcome {
   enum class tResult { kFound, kNone, kError };
   tResult m_Result = tResult::kError;
-  std::string m_Via;  // the step that found the controller: "driver" or "smbios"
-  tControllerList m_Item;
-  std::string m_Reason;  // why none was found, or what failed
-  int32_t m_Code = 0;    // what openList returns: 0, or the error
+  std::string m_Via;  // "driver" or "smbios"
+  std::string m_Vendor, m_Model, m_SlotPath;
+  std::string m_Reason;  // the root cause when none was found or discovery failed
+  int32_t m_Code = 0;    // what openList returns
   std::string m_Details;  // the JSON details of the error, when there are any
   std::string m_Driver;   // the driver library whose result the code is, "" for the library's own
 };
 
-// The outcome of a discovery step that raised: featureUnsupported means no controller.
-tOutcome outcomeOf(const kqerr::Exception& error, const std::string& reason);
-// The one-line form of an outcome, and its members.
+// The outcome of a discovery whose steps these are and whose open returned code. For a discovery
+// that reports no outcome step (SMBIOS discovery run on its own), code is its status (the "not
+// supported" of no controller included) and the caller fills in what was found.
+tOutcome outcomeOf(const tSteps& steps, int32_t code);
+// The one-line form: what was found, or why nothing was, with the code when it failed.
 std::string outcomeSummary(const tOutcome& outcome);
 void addOutcome(tReport& report, const tOutcome& outcome);
+// The pointer to --check when descriptions were considered and none matched, or a file was
+// skipped; nothing otherwise.
+void addCheckHint(tReport& report, const tSteps& steps, const tOutcome& outcome);
 
-// Discovery through the controller driver; true when no session opened, so that SMBIOS
-// discovery decides. Otherwise outcome holds the end of the discovery.
-bool explainDriverStep(tReport& step, tOutcome& outcome);
-
-// SMBIOS discovery from the machine's firmware, or from file when given; outcome receives the
-// step's own end.
-void explainSmbiosStep(tReport& step, const tSmbiosFile* file, tOutcome& outcome);
-
-// What the SMBIOS step read, for the reasons and the description step.
-struct tSmbiosText {
-  bool m_Read = false;
-  std::string m_Text;
-  int32_t m_Code = 0;  // when not read
-};
-
-// The controller descriptions, the candidates in key order and the verdict of SMBIOS discovery.
-void explainDescriptionStep(tReport& step, const tSmbiosText& manufacturer, const tSmbiosText& product,
-                            tOutcome& outcome);
+// The probe-only extras: the registry value "Path" and what is wrong with it; the replayed
+// firmware file.
+void addRegistryCheck(tReport& report);
+void addSmbiosFile(tReport& report, const tSmbiosFile& file);
 
 int runExplainMode(bool json, const std::string& smbiosFile);
 

@@ -1,17 +1,17 @@
-// The explain mode's course: the driver step, then SMBIOS discovery when the driver opened no
-// session (or, with --smbios, also as a replay the library would not reach here), then the
-// outcome that the host would see.
+// The explain mode's course: the library's own first open in this process with its report of
+// each step, what the report adds up to, then the probe's extras. With --smbios the firmware
+// table comes from the file; where the driver step decided, SMBIOS discovery is also run on its
+// own over the file, marked as what the library does not reach here.
 #include <cstdio>
-#include <exception>
+#include <utility>
 
 #include "explain.h"
+#include "kqtarvol.h"
 #include "libraryReport.h"
 #include "probeModes.h"
 #include "pxidrivertools/winlap/dynlib/kqDynLib.h"
-#include "statusNames.h"
-#include "statusReport.h"
-#include "kqtarvol.h"
-#include "trace/tTrace.h"
+#include "pxihardwaredatabase/cDeviceDbManager.h"
+#include "source/cPxi1EmbeddedControllerDiscovery.h"
 
 namespace nKqTalvoren_16_2 {
 namespace nKqProbe {
@@ -19,7 +19,8 @@ namespace nKqProbe {
 namespace {
 
 const char kNotReached[] =
-    "the library does not reach this step here: the driver step decided. Shown because --smbios was given";
+    "the library does not reach SMBIOS discovery here: the driver step decided. Run on its own because --smbios "
+    "was given";
 
 int exitCodeOf(const tOutcome& outcome) {
   switch (outcome.m_Result) {
@@ -30,24 +31,9 @@ int exitCodeOf(const tOutcome& outcome) {
   return kExitError;
 }
 
-int print(const tReport& report, bool json) {
+void print(const tReport& report, bool json) {
   const std::string out = json ? report.toJson() + "\n" : report.toText();
   std::fputs(out.c_str(), stdout);
-  return 0;
-}
-
-void runSteps(tReport& report, const tSmbiosFile* file, tOutcome& outcome) {
-  const bool handedOver = explainDriverStep(report.object("driver", "1. controller driver (kqcntdrv.dll)"), outcome);
-  tReport& smbios = report.object("smbios", "2. SMBIOS discovery");
-  smbios.flag("reached", handedOver);
-  if (!handedOver && file == nullptr) {
-    smbios.text("note", "the driver step decided");
-    return;
-  }
-  if (!handedOver) smbios.text("note", kNotReached);
-  tOutcome smbiosOutcome;
-  explainSmbiosStep(smbios, file, smbiosOutcome);
-  if (handedOver) outcome = smbiosOutcome;
 }
 
 // The PCI bridge driver that a host's reads of attribute 0x10001 go through: found as the library
@@ -68,89 +54,58 @@ void addBridgeDriver(tReport& report) {
   addLibraryFile(entry, nProbePlatform::modulePath(module.get()));
 }
 
-// Keeps the steps of one discovery.
-struct tCollectingSink : nTrace::iSink {
-  void write(const nTrace::tStep& step) override { m_Steps.push_back(step); }
-  std::vector<nTrace::tStep> m_Steps;
+// The steps of whatever runs in scope, but for the trace's own first line (its destination,
+// when KQTARVOL_TRACE is set here too): no step of discovery.
+class tCollectingSink : public nTrace::iSink {
+ public:
+  void write(const nTrace::tStep& step) override {
+    if (std::string(step.name()) != "trace") m_Steps.push_back(step);
+  }
+  tSteps m_Steps;
 };
 
-// The library's own report of a first open here, run through its exported functions in this
-// process: the steps, in the words, that KQTARVOL_TRACE writes from inside a host.
-void addLibraryReport(tReport& report) {
+// The library's own first open here, through its exported functions in this process: what
+// openList returns, and the steps in the words KQTARVOL_TRACE writes inside a host.
+int32_t openOnce(tSteps& steps) {
   tCollectingSink sink;
+  int32_t code = 0;
   {
     nTrace::tSinkScope scope(&sink);
     uint32_t count = 0;
     kqtarvol_handle list = nullptr;
-    if (nKQTALVOREN100_openList(&count, &list) == 0 && list != nullptr) nKQTALVOREN100_closeList(list);
+    code = nKQTALVOREN100_openList(&count, &list);
+    if (code == 0 && list != nullptr) nKQTALVOREN100_closeList(list);
   }
-  report.array("libraryReport", "the library's own steps (what KQTARVOL_TRACE shows inside a host)");
-  for (const nTrace::tStep& step : sink.m_Steps) {
-    // The host trace's first line names its own destination: no step of discovery.
-    if (std::string(step.name()) == "trace") continue;
-    report.item("libraryReport").text("step", step.name()).text("line", nTrace::formatStep(step));
+  steps = std::move(sink.m_Steps);
+  return code;
+}
+
+// SMBIOS discovery as the library runs it when the driver hands over, run on its own.
+tOutcome replaySmbios(tSteps& steps) {
+  tCollectingSink sink;
+  tControllerList list;
+  tJsonStatus status;
+  {
+    nTrace::tSinkScope scope(&sink);
+    tStatus managerStatus;
+    cDeviceDbManager manager(managerStatus);
+    if (managerStatus.isError()) status.mergeRecord(managerStatus);
+    else discoverViaSmbios(list, &manager, status);
   }
+  steps = std::move(sink.m_Steps);
+  tOutcome outcome = outcomeOf(steps, status.getCode());
+  if (status.getDetails() != nullptr) outcome.m_Details = status.getDetails();
+  outcome.m_Vendor = list.m_Vendor;
+  outcome.m_Model = list.m_Model;
+  outcome.m_SlotPath = list.m_SlotPath;
+  return outcome;
 }
 
 }  // namespace
 
-tOutcome outcomeOf(const kqerr::Exception& error, const std::string& reason) {
-  tOutcome outcome;
-  outcome.m_Reason = reason;
-  if (error.getCode() == kqveskerr_featureUnsupported) {
-    outcome.m_Result = tOutcome::tResult::kNone;  // no supported controller: openList returns 0
-    return outcome;
-  }
-  outcome.m_Result = tOutcome::tResult::kError;
-  outcome.m_Code = error.getCode();
-  const char* details = error.status().getDetails();
-  outcome.m_Details = details ? details : "";
-  return outcome;
-}
-
-std::string outcomeSummary(const tOutcome& outcome) {
-  switch (outcome.m_Result) {
-    case tOutcome::tResult::kFound:
-      return "found through " + std::string(outcome.m_Via == "driver" ? "the controller driver" : "SMBIOS") + ": " + outcome.m_Item.m_Vendor + " " + outcome.m_Item.m_Model +
-             ", slot path " + outcome.m_Item.m_SlotPath;
-    case tOutcome::tResult::kNone:
-      return "no supported controller: " + outcome.m_Reason;
-    case tOutcome::tResult::kError:
-      break;
-  }
-  if (!outcome.m_Driver.empty()) {
-    return "error " + std::to_string(outcome.m_Code) + ", result of " + outcome.m_Driver + ": " + outcome.m_Reason;
-  }
-  return "error " + describeStatus(outcome.m_Code) + ": " + outcome.m_Reason;
-}
-
-void addOutcome(tReport& report, const tOutcome& outcome) {
-  tReport& out = report.object("outcome");
-  switch (outcome.m_Result) {
-    case tOutcome::tResult::kFound:
-      out.text("result", "found").text("via", outcome.m_Via);
-      out.exact("vendor", outcome.m_Item.m_Vendor).exact("model", outcome.m_Item.m_Model);
-      out.text("slotPath", outcome.m_Item.m_SlotPath, "slot path");
-      return;
-    case tOutcome::tResult::kNone:
-      out.text("result", "none").text("reason", outcome.m_Reason);
-      return;
-    case tOutcome::tResult::kError:
-      break;
-  }
-  out.text("result", "error").text("reason", outcome.m_Reason);
-  if (outcome.m_Driver.empty()) {
-    addCode(out, "status", outcome.m_Code, "openList returns", outcome.m_Details);
-  } else {
-    addDriverCode(out, "status", outcome.m_Code, outcome.m_Driver,
-                  "passed on unchanged; " + outcome.m_Reason, "openList returns", outcome.m_Details);
-  }
-}
-
 int runExplainMode(bool json, const std::string& smbiosFile) {
   tReport report;
   report.text("mode", "explain");
-  // The DLL a host here would load; the steps below are the probe's own components.
   addFinderLibrary(report, "kqtarvol", "kqtarvol.dll a host loads here");
   tSmbiosFile file;
   if (!smbiosFile.empty()) {
@@ -161,19 +116,34 @@ int runExplainMode(bool json, const std::string& smbiosFile) {
       return kExitError;
     }
     useSmbiosFile(file);
+    addSmbiosFile(report, file);
   }
-  addLibraryReport(report);
-  tOutcome outcome;
-  try {
-    runSteps(report, smbiosFile.empty() ? nullptr : &file, outcome);
-  } catch (const std::exception& error) {
-    // What the exported functions turn into an internal failure.
-    outcome = tOutcome();
-    outcome.m_Code = kqveskerr_softwareFaultVESKInternalUseOnly;
-    outcome.m_Reason = std::string("unexpected exception: ") + error.what();
-  }
-  addBridgeDriver(report);
+  tSteps steps;
+  const int32_t code = openOnce(steps);
+  addSteps(report, "libraryReport", "the library's own steps (what KQTARVOL_TRACE writes inside a host)", steps);
+  const tOutcome outcome = outcomeOf(steps, code);
   addOutcome(report, outcome);
+  addCheckHint(report, steps, outcome);
+
+  const nTrace::tStep* load = findStep(steps, "driver.load");
+  addLibraryFile(report.object("driverLibrary", "controller driver file (kqcntdrv.dll)"),
+                 load != nullptr ? load->value("path") : "");
+  addBridgeDriver(report);
+
+  tSteps replayed;
+  const bool replay = !smbiosFile.empty() && findStep(steps, "smbios.manufacturer") == nullptr;
+  const tOutcome replayOutcome = replay ? replaySmbios(replayed) : tOutcome();
+  // The registry value matters where the descriptions were looked for.
+  if (findStep(steps, "descriptions.directory") != nullptr || findStep(replayed, "descriptions.directory") != nullptr) {
+    addRegistryCheck(report);
+  }
+  if (replay) {
+    tReport& entry = report.object("smbiosReplay", "SMBIOS discovery over the file");
+    entry.text("note", kNotReached);
+    addSteps(entry, "steps", "its steps", replayed);
+    entry.text("result", outcomeSummary(replayOutcome));
+    addCheckHint(entry, replayed, replayOutcome);
+  }
   report.number("exitCode", exitCodeOf(outcome), "exit code");
   print(report, json);
   return exitCodeOf(outcome);

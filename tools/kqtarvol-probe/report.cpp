@@ -56,15 +56,29 @@ bool isUtf8(const std::string& text) {
 
 tReport& tReport::exact(const std::string& key, const std::string& value, const std::string& label) {
   scalar(key, label, jsonQuote(value), exactForm(value));
-  if (!isUtf8(value)) {
-    // Beside the text, whose invalid bytes JSON can only show as U+FFFD.
-    std::string bytes = exactForm(value);
-    if (bytes.size() >= 2 && bytes.front() == '"' && bytes.back() == '"') bytes = bytes.substr(1, bytes.size() - 2);
-    tMember member{tKind::kScalar, key + "Bytes", "", jsonQuote(bytes), "", {}};
-    member.m_Hidden = true;  // the text form shows the bytes already
-    m_Members.push_back(std::move(member));
-  }
+  addBytes(key, value);
   return *this;
+}
+
+tReport& tReport::line(const std::string& key, const std::string& value, const std::string& textForm) {
+  scalar(key, "", jsonQuote(value), textForm);
+  m_Members.back().m_Bare = true;
+  addBytes(key, value);
+  return *this;
+}
+
+// Beside a text that is no UTF-8, whose invalid bytes JSON can only show as U+FFFD.
+void tReport::addBytes(const std::string& key, const std::string& value) {
+  if (isUtf8(value)) return;
+  std::string bytes = exactForm(value);
+  if (bytes.size() >= 2 && bytes.front() == '"' && bytes.back() == '"') bytes = bytes.substr(1, bytes.size() - 2);
+  tMember member{tKind::kScalar, key + "Bytes", "", jsonQuote(bytes), "", {}};
+  member.m_Hidden = true;  // the text form shows the bytes already
+  m_Members.push_back(std::move(member));
+}
+
+void tReport::hideFromText(const std::string& key) {
+  if (tMember* member = find(key)) member->m_Hidden = true;
 }
 
 tReport& tReport::scalar(const std::string& key, const std::string& label, std::string json, std::string text) {
@@ -149,7 +163,9 @@ void tReport::render(std::string& out, const std::string& indent) const {
   for (const tMember& member : m_Members) {
     if (member.m_Hidden) continue;
     const std::string& label = member.m_Label.empty() ? member.m_Key : member.m_Label;
-    if (member.m_Kind == tKind::kScalar || (member.m_Kind == tKind::kObject && !member.m_Text.empty())) {
+    if (member.m_Bare) {
+      out += indent + member.m_Text + "\n";
+    } else if (member.m_Kind == tKind::kScalar || (member.m_Kind == tKind::kObject && !member.m_Text.empty())) {
       out += indent + label + ": " + member.m_Text + "\n";
     } else if (member.m_Kind == tKind::kObject) {
       out += indent + label + ":\n";

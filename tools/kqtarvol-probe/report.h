@@ -29,6 +29,12 @@ class tReport {
   tReport& null(const std::string& key, const std::string& textForm, const std::string& label = "");
   // A JSON text from elsewhere: embedded when it is one JSON value, otherwise as a string.
   tReport& json(const std::string& key, const std::string& jsonText, const std::string& label = "");
+  // A line of someone else's words (a step of the library's report): the text form prints
+  // textForm as it is, without a label; JSON has value as a string, with "<key>Bytes" as exact()
+  // adds it when value is no UTF-8.
+  tReport& line(const std::string& key, const std::string& value, const std::string& textForm);
+  // Leaves the member key out of the text form: it is for programs (JSON) only.
+  void hideFromText(const std::string& key);
 
   // A nested object, returned for filling. The text form prints its members indented below the
   // label, or only the summary on the label's line when one is given.
@@ -51,9 +57,11 @@ class tReport {
     std::string m_Text;  // scalars; the one-line summary of an object
     std::vector<std::unique_ptr<tReport>> m_Children;
     bool m_Hidden = false;  // JSON only
+    bool m_Bare = false;    // the text form prints the text alone
   };
 
   tReport& scalar(const std::string& key, const std::string& label, std::string json, std::string text);
+  void addBytes(const std::string& key, const std::string& value);
   tMember* find(const std::string& key);
   void render(std::string& out, const std::string& indent) const;
   static void renderItems(const tMember& member, std::string& out, const std::string& indent);

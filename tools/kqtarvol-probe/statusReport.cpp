@@ -68,14 +68,5 @@ std::string driverOf(int32_t code, const std::string& fallbackDriver) {
   return code < 0 && findStatusName(code) == nullptr ? fallbackDriver : "";
 }
 
-tReport& addStatus(tReport& report, const std::string& key, const tJsonStatus& status, const std::string& label,
-                   const std::string& summary) {
-  const char* details = status.getDetails();
-  if (summary.empty()) return addCode(report, key, status.getCode(), label, details ? details : "");
-  tReport& object = codeObject(report, key, status.getCode(), label, summary);
-  if (details) object.json("details", details);
-  return report;
-}
-
 }  // namespace nKqProbe
 }  // namespace nKqTalvoren_16_2

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "err/kqException.h"
 #include "err/tStatus.h"
 #include "report.h"
 
@@ -19,10 +18,6 @@ tReport& addCode(tReport& report, const std::string& key, int32_t code, const st
                  const std::string& details = "");
 // A status record: code, name, meaning and its site (component, file, line) when it has one.
 tReport& addStatus(tReport& report, const std::string& key, const tStatus& status, const std::string& label = "");
-// A detail status (what an exception carries): code, name, meaning and the JSON details. With a
-// summary, the text form says that instead of the code (which JSON keeps).
-tReport& addStatus(tReport& report, const std::string& key, const tJsonStatus& status, const std::string& label = "",
-                   const std::string& summary = "");
 
 // A code that a driver library returned and the library passes on unchanged: no name of ours
 // ("name": null), "source" the driver and "meaning" what the driver refused, in plain words; the

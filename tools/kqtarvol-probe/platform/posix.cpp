@@ -22,7 +22,6 @@ void freeLibrary(void* module) {
 }
 
 std::string modulePath(void*) { return ""; }
-std::string loadedLibraryPath(const char*) { return ""; }
 
 bool readFileVersion(const std::string&, tFileVersion& version) {
   version = tFileVersion();

@@ -15,8 +15,7 @@ void* loadLibraryByName(const char* name, uint32_t& win32Error);
 void* libraryOrdinal(void* module, uint16_t ordinal);
 void freeLibrary(void* module);
 
-// The full path of a module this process has loaded; empty when none is loaded under name.
-std::string loadedLibraryPath(const char* name);
+// The full path of a module this process has loaded.
 std::string modulePath(void* module);
 
 // What the version resource of a file says.

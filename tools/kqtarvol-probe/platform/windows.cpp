@@ -64,11 +64,6 @@ std::string modulePath(void* module) {
   }
 }
 
-std::string loadedLibraryPath(const char* name) {
-  HMODULE module = GetModuleHandleW(wide(name).c_str());
-  return module ? modulePath(module) : "";
-}
-
 bool readFileVersion(const std::string& path, tFileVersion& version) {
   version = tFileVersion();
   const std::wstring file = wide(path);
