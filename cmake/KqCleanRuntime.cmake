@@ -57,7 +57,9 @@ if(KQ_CODEVIEW)
     set(script ${CMAKE_BINARY_DIR}/kq-clang/${name}-${hash})
     file(GLOB stale ${CMAKE_BINARY_DIR}/kq-clang/${name}-*)
     list(REMOVE_ITEM stale ${script})
-    file(REMOVE ${stale})
+    if(stale)
+      file(REMOVE ${stale})
+    endif()
     file(COPY_FILE ${staged} ${script} ONLY_IF_DIFFERENT)
     set(KQ_CLEANRT_${language}_COMPILER ${script} CACHE INTERNAL "")
   endforeach()
@@ -78,8 +80,16 @@ function(kq_win32_threads target)
 endfunction()
 
 # kq_clean_copy(TARGET): TARGET_cleanrt, a copy of the static library TARGET and of every static
-# library it links, compiled by kq_win32_threads().
+# library it links, compiled by kq_win32_threads(). Made at the end of the configure, when every
+# library it links is defined (one defined in a later folder would otherwise be linked as it is,
+# built with the other thread model); use the copy by name until then.
 function(kq_clean_copy target)
+  # A deferred call reads its variables when it runs: the name goes in as text.
+  cmake_language(EVAL CODE
+                 "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL kq_clean_copy_now [[${target}]])")
+endfunction()
+
+function(kq_clean_copy_now target)
   set(copy ${target}_cleanrt)
   if(TARGET ${copy})
     return()
@@ -107,7 +117,7 @@ function(kq_clean_copy target)
     if(TARGET ${l})
       get_target_property(type ${l} TYPE)
       if(type STREQUAL "STATIC_LIBRARY")
-        kq_clean_copy(${l})
+        kq_clean_copy_now(${l})
         target_link_libraries(${copy} PUBLIC ${l}_cleanrt)
         continue()
       endif()
