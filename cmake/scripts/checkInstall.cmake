@@ -2,8 +2,8 @@ cmake_minimum_required(VERSION 3.24)
 # Installs the build into PREFIX and checks the package: the layout, stripped binaries with their
 # debug files, the import libraries' members and names, the simulators' marking, the licence in
 # the version resources and the line ends of the README, licence and change log. Tools: OBJDUMP,
-# NM, AR of the cross toolchain; with READOBJ and PDBUTIL (llvm-readobj, llvm-pdbutil), also
-# that each DLL's PDB beside it is the one its debug directory names.
+# NM, AR of the cross toolchain; with READOBJ, PDBUTIL and SYMBOLIZER (llvm-readobj, llvm-pdbutil,
+# llvm-symbolizer), also that each DLL's PDB beside it is the one its debug directory names.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -33,7 +33,7 @@ set(expected
     share/kqtarvol/examples/chassis/KQ-1085.ini
     share/kqtarvol/examples/smbios/kq-8840-rsmb.bin)
 set(pdbs)
-if(PDBUTIL)
+if(PDBUTIL AND READOBJ)
   set(pdbs bin/kqtarvol.pdb bin/simulator/kqcntdrv.pdb bin/simulator/kqpcibrd.pdb)
   list(APPEND expected ${pdbs})
 endif()
@@ -138,6 +138,23 @@ foreach(pdb IN LISTS pdbs)
     message(FATAL_ERROR "${pdb} has no line table of ${source}")
   endif()
 endforeach()
+# A crash offset in the DLL becomes a function and a line through the PDB alone: the export at
+# ordinal 101, symbolized from the stripped DLL and its PDB in a folder without the .debug file.
+if(SYMBOLIZER)
+  execute_process(COMMAND ${OBJDUMP} -p ${PREFIX}/bin/kqtarvol.dll OUTPUT_VARIABLE table)
+  if(NOT table MATCHES "\\+base\\[ *101\\] ([0-9a-f]+) Export RVA")
+    message(FATAL_ERROR "bin/kqtarvol.dll has no export at ordinal 101")
+  endif()
+  set(rva ${CMAKE_MATCH_1})
+  set(scratch ${PREFIX}-pdb)
+  file(REMOVE_RECURSE ${scratch})
+  file(COPY ${PREFIX}/bin/kqtarvol.dll ${PREFIX}/bin/kqtarvol.pdb DESTINATION ${scratch})
+  execute_process(COMMAND ${SYMBOLIZER} --obj=kqtarvol.dll --relative-address 0x${rva}
+                  WORKING_DIRECTORY ${scratch} OUTPUT_VARIABLE symbolized RESULT_VARIABLE r)
+  if(NOT r EQUAL 0 OR NOT symbolized MATCHES "^nKQTALVOREN100_openList\n[^\n]*/src/source/[A-Za-z0-9]+\\.cpp:[1-9]")
+    message(FATAL_ERROR "offset 0x${rva} of kqtarvol.dll does not resolve through its PDB:\n${symbolized}")
+  endif()
+endif()
 
 # The simulators say what they are in their version resource (UTF-16 "SpecialBuild",
 # "Simulator"); the DLL does not.
