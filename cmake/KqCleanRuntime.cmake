@@ -21,7 +21,8 @@ option(KQ_CODEVIEW "Build the DLLs of the win32 thread model with clang and lld,
 if(KQ_CODEVIEW)
   find_program(KQ_CLANG NAMES clang clang-14 REQUIRED)
   find_program(KQ_CLANGXX NAMES clang++ clang++-14 REQUIRED)
-  find_program(KQ_LLD NAMES ld.lld ld.lld-14 REQUIRED)
+  # clang -fuse-ld=lld runs it; looked for here so that a missing lld stops the configure.
+  find_program(KQ_LLD NAMES ld.lld REQUIRED)
   # clang finds a GCC installation by a numeric version directory; Debian names the win32 thread
   # model's one "12-win32", so the build tree gets a root that clang reads as one GCC 12: the
   # mingw-w64 headers and libraries, and that GCC's own directory (libstdc++, libgcc, crtbegin.o).

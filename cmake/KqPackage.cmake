@@ -1,7 +1,7 @@
 # The package of the Windows build (`cmake --install`, `cpack`): the DLL with its header, .def
 # and two import libraries, the probe and the driver simulators, each stripped with its debug
-# information in a separate file (and the DLLs with their PDBs), the sample install tree with the sample host's source, and the
-# README as a Windows text file.
+# information in a separate file (and the DLLs with their PDBs), the sample install tree with the
+# sample host's source, and the README as a Windows text file.
 if(WIN32)
   # Both import libraries come from the .def the DLL is linked with, so they hold exactly its
   # plain cdecl names: libkqtarvol.dll.a for MinGW (-lkqtarvol), made by GNU dlltool, and
