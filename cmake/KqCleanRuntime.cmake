@@ -11,21 +11,86 @@
 # point in front of the runtime's. The DLL's static libraries must be built the same way: never
 # headers of one thread model with the libraries of the other in one binary. kq_clean_copy()
 # gives a copy of a component, with its dependencies, built so.
+#
+# With KQ_CODEVIEW (the default) clang and lld compile and link these DLLs, against the same win32
+# thread model runtime of the mingw-w64 GCC (its libstdc++, libgcc and crt files), so that each
+# DLL gets a PDB beside it, which Windows debuggers read, as well as its DWARF for gdb.
 include_guard(GLOBAL)
 
-# Compiles (and, for a DLL, links) TARGET with the win32 thread model compilers.
+option(KQ_CODEVIEW "Build the DLLs of the win32 thread model with clang and lld, with a PDB each" ON)
+if(KQ_CODEVIEW)
+  find_program(KQ_CLANG NAMES clang clang-14 REQUIRED)
+  find_program(KQ_CLANGXX NAMES clang++ clang++-14 REQUIRED)
+  # clang -fuse-ld=lld runs it; looked for here so that a missing lld stops the configure.
+  find_program(KQ_LLD NAMES ld.lld REQUIRED)
+  # clang finds a GCC installation by a numeric version directory; Debian names the win32 thread
+  # model's one "12-win32", so the build tree gets a root that clang reads as one GCC 12: the
+  # mingw-w64 headers and libraries, and that GCC's own directory (libstdc++, libgcc, crtbegin.o).
+  execute_process(COMMAND ${KQ_WIN32_THREADS_CXX_COMPILER} -print-libgcc-file-name
+                  OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE r)
+  execute_process(COMMAND ${KQ_WIN32_THREADS_CXX_COMPILER} -dumpversion
+                  OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REGEX MATCH "^[0-9]+(\\.[0-9]+)*" version "${version}")
+  if(NOT r EQUAL 0 OR NOT EXISTS "${libgcc}" OR version STREQUAL "")
+    message(FATAL_ERROR "${KQ_WIN32_THREADS_CXX_COMPILER} does not tell its runtime (KQ_CODEVIEW needs it)")
+  endif()
+  get_filename_component(gccdir ${libgcc} DIRECTORY)
+  set(KQ_CLANG_ROOT ${CMAKE_BINARY_DIR}/kq-clang-root)
+  file(REMOVE_RECURSE ${KQ_CLANG_ROOT})
+  file(MAKE_DIRECTORY ${KQ_CLANG_ROOT}/lib/gcc/${KQ_MINGW_PREFIX})
+  file(CREATE_LINK ${CMAKE_FIND_ROOT_PATH} ${KQ_CLANG_ROOT}/${KQ_MINGW_PREFIX} SYMBOLIC)
+  file(CREATE_LINK ${gccdir} ${KQ_CLANG_ROOT}/lib/gcc/${KQ_MINGW_PREFIX}/${version} SYMBOLIC)
+  foreach(language C CXX)
+    set(compiler ${KQ_CLANG})
+    set(name kq-clang)
+    if(language STREQUAL "CXX")
+      set(compiler ${KQ_CLANGXX})
+      set(name kq-clang++)
+    endif()
+    # The script's name carries a hash of its text: every command line that runs it changes
+    # with it, so the build redoes what it compiled and linked.
+    set(staged ${CMAKE_BINARY_DIR}/kq-clang/${name}.staged)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/kq-clang-mingw.in ${staged} @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                    WORLD_READ WORLD_EXECUTE)
+    file(MD5 ${staged} hash)
+    string(SUBSTRING ${hash} 0 12 hash)
+    set(script ${CMAKE_BINARY_DIR}/kq-clang/${name}-${hash})
+    file(GLOB stale ${CMAKE_BINARY_DIR}/kq-clang/${name}-*)
+    list(REMOVE_ITEM stale ${script})
+    if(stale)
+      file(REMOVE ${stale})
+    endif()
+    file(COPY_FILE ${staged} ${script} ONLY_IF_DIFFERENT)
+    set(KQ_CLEANRT_${language}_COMPILER ${script} CACHE INTERNAL "")
+  endforeach()
+else()
+  set(KQ_CLEANRT_C_COMPILER ${KQ_WIN32_THREADS_C_COMPILER} CACHE INTERNAL "")
+  set(KQ_CLEANRT_CXX_COMPILER ${KQ_WIN32_THREADS_CXX_COMPILER} CACHE INTERNAL "")
+endif()
+
+# Compiles (and, for a DLL, links) TARGET with the win32 thread model compilers (clang with
+# their runtime under KQ_CODEVIEW).
 function(kq_win32_threads target)
   set(KQ_SWAP_COMPILER ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/kq-swap-compiler.sh)
   set_target_properties(${target} PROPERTIES
-    C_COMPILER_LAUNCHER "${KQ_SWAP_COMPILER};${KQ_WIN32_THREADS_C_COMPILER}"
-    CXX_COMPILER_LAUNCHER "${KQ_SWAP_COMPILER};${KQ_WIN32_THREADS_CXX_COMPILER}"
-    C_LINKER_LAUNCHER "${KQ_SWAP_COMPILER};${KQ_WIN32_THREADS_C_COMPILER}"
-    CXX_LINKER_LAUNCHER "${KQ_SWAP_COMPILER};${KQ_WIN32_THREADS_CXX_COMPILER}")
+    C_COMPILER_LAUNCHER "${KQ_SWAP_COMPILER};${KQ_CLEANRT_C_COMPILER}"
+    CXX_COMPILER_LAUNCHER "${KQ_SWAP_COMPILER};${KQ_CLEANRT_CXX_COMPILER}"
+    C_LINKER_LAUNCHER "${KQ_SWAP_COMPILER};${KQ_CLEANRT_C_COMPILER}"
+    CXX_LINKER_LAUNCHER "${KQ_SWAP_COMPILER};${KQ_CLEANRT_CXX_COMPILER}")
 endfunction()
 
 # kq_clean_copy(TARGET): TARGET_cleanrt, a copy of the static library TARGET and of every static
-# library it links, compiled by kq_win32_threads().
+# library it links, compiled by kq_win32_threads(). Made at the end of the configure, when every
+# library it links is defined (one defined in a later folder would otherwise be linked as it is,
+# built with the other thread model); use the copy by name until then.
 function(kq_clean_copy target)
+  # A deferred call reads its variables when it runs: the name goes in as text.
+  cmake_language(EVAL CODE
+                 "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL kq_clean_copy_now [[${target}]])")
+endfunction()
+
+function(kq_clean_copy_now target)
   set(copy ${target}_cleanrt)
   if(TARGET ${copy})
     return()
@@ -53,7 +118,7 @@ function(kq_clean_copy target)
     if(TARGET ${l})
       get_target_property(type ${l} TYPE)
       if(type STREQUAL "STATIC_LIBRARY")
-        kq_clean_copy(${l})
+        kq_clean_copy_now(${l})
         target_link_libraries(${copy} PUBLIC ${l}_cleanrt)
         continue()
       endif()
@@ -72,4 +137,37 @@ function(kq_clean_runtime target)
   # Whole: the entry point and the recording slots that --wrap needs are in one object.
   target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,kq_winlap_runtime>")
   target_link_options(${target} PRIVATE -Wl,-e,_kqDllEntry@12)
+  if(KQ_CODEVIEW)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.def$")
+    foreach(def IN LISTS sources)
+      kq_literal_exports(${target} ${def})
+    endforeach()
+  endif()
+endfunction()
+
+# lld 14 starts the export table it makes from a .def at ordinal 0 (ordinals 101 to 106 become
+# 101 empty entries and six), where GNU ld starts it at the lowest ordinal. So a DLL with a .def
+# that lld links gets the table GNU dlltool makes from it, as an object whose .edata section lld
+# takes in place of its own, and the import library dlltool makes from the same .def.
+function(kq_literal_exports target def)
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_filename_component(def ${def} ABSOLUTE BASE_DIR ${dir})
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  set(name ${name}${CMAKE_SHARED_LIBRARY_SUFFIX})
+  set(object ${CMAKE_CURRENT_BINARY_DIR}/${target}-exports.o)
+  add_custom_command(OUTPUT ${object}
+                     COMMAND ${CMAKE_DLLTOOL} -d ${def} -D ${name} -e ${object}
+                     DEPENDS ${def} VERBATIM)
+  set_source_files_properties(${object} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  set_source_files_properties(${def} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY TRUE)
+  target_sources(${target} PRIVATE ${object})
+  # Nothing else exported: without exports of its own lld would export every symbol.
+  target_link_options(${target} PRIVATE -Wl,--exclude-all-symbols)
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND ${CMAKE_DLLTOOL} -d ${def} -D ${name} -l $<TARGET_LINKER_FILE:${target}>
+                     VERBATIM)
 endfunction()

@@ -1,7 +1,7 @@
 # The package of the Windows build (`cmake --install`, `cpack`): the DLL with its header, .def
 # and two import libraries, the probe and the driver simulators, each stripped with its debug
-# information in a separate file, the sample install tree with the sample host's source, and the
-# README as a Windows text file.
+# information in a separate file (and the DLLs with their PDBs), the sample install tree with the
+# sample host's source, and the README as a Windows text file.
 if(WIN32)
   # Both import libraries come from the .def the DLL is linked with, so they hold exactly its
   # plain cdecl names: libkqtarvol.dll.a for MinGW (-lkqtarvol), made by GNU dlltool, and
@@ -24,6 +24,10 @@ if(WIN32)
 
   install(TARGETS kqtarvol RUNTIME DESTINATION bin)
   install(FILES ${def} ${KQ_IMPORT_LIBS} DESTINATION lib)
+  # With KQ_CODEVIEW each DLL's PDB goes beside it, where Visual Studio and WinDbg look first.
+  if(KQ_CODEVIEW)
+    install(FILES ${KQ_OUTPUT_DIR}/kqtarvol.pdb DESTINATION bin)
+  endif()
   set(stripped bin/kqtarvol.dll)
   if(TARGET kqtarvol-probe)
     install(TARGETS kqtarvol-probe RUNTIME DESTINATION bin)
@@ -35,6 +39,10 @@ if(WIN32)
     install(FILES ${KQ_OUTPUT_DIR}/simulator/kqcntdrv.dll ${KQ_OUTPUT_DIR}/simulator/kqpcibrd.dll
                   tools/simulator/README.md tools/simulator/kqsimulator.example.ini
             DESTINATION bin/simulator)
+    if(KQ_CODEVIEW)
+      install(FILES ${KQ_OUTPUT_DIR}/simulator/kqcntdrv.pdb ${KQ_OUTPUT_DIR}/simulator/kqpcibrd.pdb
+              DESTINATION bin/simulator)
+    endif()
     list(APPEND stripped bin/simulator/kqcntdrv.dll bin/simulator/kqpcibrd.dll)
   endif()
 

@@ -2,7 +2,8 @@ cmake_minimum_required(VERSION 3.24)
 # Installs the build into PREFIX and checks the package: the layout, stripped binaries with their
 # debug files, the import libraries' members and names, the simulators' marking, the licence in
 # the version resources and the line ends of the README, licence and change log. Tools: OBJDUMP,
-# NM, AR of the cross toolchain.
+# NM, AR of the cross toolchain; with READOBJ, PDBUTIL and SYMBOLIZER (llvm-readobj, llvm-pdbutil,
+# llvm-symbolizer), also that each DLL's PDB beside it is the one its debug directory names.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -31,6 +32,11 @@ set(expected
     "share/kqtarvol/examples/install/PXIe System Modules/KQ-8381.ini"
     share/kqtarvol/examples/chassis/KQ-1085.ini
     share/kqtarvol/examples/smbios/kq-8840-rsmb.bin)
+set(pdbs)
+if(PDBUTIL AND READOBJ)
+  set(pdbs bin/kqtarvol.pdb bin/simulator/kqcntdrv.pdb bin/simulator/kqpcibrd.pdb)
+  list(APPEND expected ${pdbs})
+endif()
 foreach(f IN LISTS expected)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "missing from the installed tree: ${f}")
@@ -75,6 +81,80 @@ foreach(f IN LISTS binaries)
     message(FATAL_ERROR "${debug} holds no debug information")
   endif()
 endforeach()
+
+# The installed DLLs import only system DLLs (the runtime is linked in), and each DLL's PDB is
+# the one its debug directory asks for: a debugger takes a PDB only when its GUID and age are
+# those of the DLL's CodeView record, and looks it up by the record's file name.
+foreach(f bin/kqtarvol.dll bin/simulator/kqcntdrv.dll bin/simulator/kqpcibrd.dll)
+  execute_process(COMMAND ${OBJDUMP} -p ${PREFIX}/${f} OUTPUT_VARIABLE table RESULT_VARIABLE r)
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${table}")
+  if(NOT r EQUAL 0 OR NOT imports)
+    message(FATAL_ERROR "cannot read the imports of ${f}")
+  endif()
+  foreach(i IN LISTS imports)
+    string(REGEX REPLACE "DLL Name: " "" dll "${i}")
+    string(TOUPPER "${dll}" dll)
+    if(NOT dll MATCHES "^(KERNEL32|MSVCRT|USER32|ADVAPI32)\\.DLL$" AND NOT dll MATCHES "^API-MS-WIN-")
+      message(FATAL_ERROR "${f} imports ${dll}, which is not a system DLL")
+    endif()
+  endforeach()
+endforeach()
+foreach(pdb IN LISTS pdbs)
+  string(REGEX REPLACE "\\.pdb$" ".dll" dll ${pdb})
+  get_filename_component(name ${pdb} NAME)
+  execute_process(COMMAND ${READOBJ} --coff-debug-directory ${PREFIX}/${dll}
+                  OUTPUT_VARIABLE record RESULT_VARIABLE r1)
+  execute_process(COMMAND ${PDBUTIL} dump --summary ${PREFIX}/${pdb} OUTPUT_VARIABLE summary RESULT_VARIABLE r2)
+  if(NOT r1 EQUAL 0 OR NOT r2 EQUAL 0)
+    message(FATAL_ERROR "cannot read the debug directory of ${dll} or the summary of ${pdb}")
+  endif()
+  # The record holds the GUID as bytes, the summary in its text form: the first three fields
+  # little-endian.
+  if(NOT record MATCHES "Type: CodeView.*PDBGUID: \\(([0-9A-F ]+)\\)[ \n]+PDBAge: ([0-9]+)[ \n]+PDBFileName: ([^\n]*)")
+    message(FATAL_ERROR "${dll} has no CodeView record:\n${record}")
+  endif()
+  set(age ${CMAKE_MATCH_2})
+  set(file "${CMAKE_MATCH_3}")
+  string(REPLACE " " "" b "${CMAKE_MATCH_1}")
+  string(SUBSTRING "${b}" 0 16 head)
+  string(REGEX REPLACE "^(..)(..)(..)(..)(..)(..)(..)(..)$" "\\4\\3\\2\\1-\\6\\5-\\8\\7" head "${head}")
+  string(SUBSTRING "${b}" 16 4 clock)
+  string(SUBSTRING "${b}" 20 -1 node)
+  set(guid "{${head}-${clock}-${node}}")
+  if(NOT summary MATCHES "Age: ([0-9]+)" OR NOT CMAKE_MATCH_1 EQUAL age OR
+     NOT summary MATCHES "GUID: ({[0-9A-F-]+})" OR NOT CMAKE_MATCH_1 STREQUAL guid)
+    message(FATAL_ERROR "${pdb} is not the PDB of ${dll} (GUID ${guid}, age ${age}):\n${summary}")
+  endif()
+  if(NOT file STREQUAL name)
+    message(FATAL_ERROR "${dll} names its PDB \"${file}\", not ${name}")
+  endif()
+  # And it holds the line tables of the DLL's own code, not only the linker's public symbols.
+  string(REGEX REPLACE "^.*/" "" source ${pdb})
+  string(REGEX REPLACE "^kqtarvol\\.pdb$" "src/source/dllmain.cpp" source ${source})
+  string(REGEX REPLACE "^(kq[a-z]+)\\.pdb$" "tools/simulator/\\1_sim.cpp" source ${source})
+  execute_process(COMMAND ${PDBUTIL} dump --files ${PREFIX}/${pdb} OUTPUT_VARIABLE files RESULT_VARIABLE r)
+  string(FIND "${files}" "/${source}\n" at)
+  if(NOT r EQUAL 0 OR at EQUAL -1)
+    message(FATAL_ERROR "${pdb} has no line table of ${source}")
+  endif()
+endforeach()
+# A crash offset in the DLL becomes a function and a line through the PDB alone: the export at
+# ordinal 101, symbolized from the stripped DLL and its PDB in a folder without the .debug file.
+if(SYMBOLIZER)
+  execute_process(COMMAND ${OBJDUMP} -p ${PREFIX}/bin/kqtarvol.dll OUTPUT_VARIABLE table)
+  if(NOT table MATCHES "\\+base\\[ *101\\] ([0-9a-f]+) Export RVA")
+    message(FATAL_ERROR "bin/kqtarvol.dll has no export at ordinal 101")
+  endif()
+  set(rva ${CMAKE_MATCH_1})
+  set(scratch ${PREFIX}-pdb)
+  file(REMOVE_RECURSE ${scratch})
+  file(COPY ${PREFIX}/bin/kqtarvol.dll ${PREFIX}/bin/kqtarvol.pdb DESTINATION ${scratch})
+  execute_process(COMMAND ${SYMBOLIZER} --obj=kqtarvol.dll --relative-address 0x${rva}
+                  WORKING_DIRECTORY ${scratch} OUTPUT_VARIABLE symbolized RESULT_VARIABLE r)
+  if(NOT r EQUAL 0 OR NOT symbolized MATCHES "^nKQTALVOREN100_openList\n[^\n]*/src/source/[A-Za-z0-9]+\\.cpp:[1-9]")
+    message(FATAL_ERROR "offset 0x${rva} of kqtarvol.dll does not resolve through its PDB:\n${symbolized}")
+  endif()
+endif()
 
 # The simulators say what they are in their version resource (UTF-16 "SpecialBuild",
 # "Simulator"); the DLL does not.
