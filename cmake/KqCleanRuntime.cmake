@@ -12,12 +12,12 @@
 # headers of one thread model with the libraries of the other in one binary. kq_clean_copy()
 # gives a copy of a component, with its dependencies, built so.
 #
-# With KQ_CODEVIEW (the default) clang and lld compile and link these DLLs, against the same win32
+# With KQ_CODEVIEW clang and lld compile and link these DLLs, against the same win32
 # thread model runtime of the mingw-w64 GCC (its libstdc++, libgcc and crt files), so that each
 # DLL gets a PDB beside it, which Windows debuggers read, as well as its DWARF for gdb.
 include_guard(GLOBAL)
 
-option(KQ_CODEVIEW "Build the DLLs of the win32 thread model with clang and lld, with a PDB each" ON)
+option(KQ_CODEVIEW "Build the DLLs of the win32 thread model with clang and lld, with a PDB each" OFF)
 if(KQ_CODEVIEW)
   find_program(KQ_CLANG NAMES clang clang-14 REQUIRED)
   find_program(KQ_CLANGXX NAMES clang++ clang++-14 REQUIRED)
