@@ -8,6 +8,7 @@
 #include "kqtarvol.h"
 #include "pxihardwaredatabase/cDeviceDbManager.h"
 #include "source/cPxi1EmbeddedControllerDiscovery.h"
+#include "source/cPxi1EmbeddedControllerSite.h"
 #include "source/traceDiscovery.h"
 #include "trace/tHostTrace.h"
 
@@ -15,7 +16,6 @@ namespace nKqTalvoren_16_2 {
 
 namespace {
 
-constexpr const char* kFinderFile = "source\\cPxi1EmbeddedController";
 const tErrorSite kSiteMutexStatus = {kFinderFile, 60, kComponentName, "m_MutexStatus.getCode()"};
 const tErrorSite kSiteStringAttribute = {kFinderFile, 175, kComponentName, "kqveskerr_invalidParameter"};
 const tErrorSite kSiteU32Attribute = {kFinderFile, 209, kComponentName, "kqveskerr_invalidParameter"};

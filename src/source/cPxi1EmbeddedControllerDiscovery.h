@@ -12,6 +12,9 @@ class cDeviceDbManager;
 namespace nKqCntDrvWrapper {
 class iCntDrvWrapper_ex;
 }
+namespace nKqPxiDriverTools_1_0 {
+class cSlotPath;
+}
 
 // The maker's name: only its controllers are supported.
 constexpr const char* kExpectedVendorName = "Brannoc";
@@ -37,6 +40,10 @@ void readControllerDriverAttributes(tControllerList& list, nKqCntDrvWrapper::iCn
 // Fills the list from the SMBIOS strings and the description database.
 void discoverViaSmbios(tControllerList& list, cDeviceDbManager* manager, tJsonStatus& status);
 void discoverViaSmbios(tControllerList& list, cDeviceDbManager* manager);
+
+// Both discoveries keep the slot path the same way: its elements, without the root byte. False,
+// with the formatting's failure merged into status, when it cannot be formatted.
+bool keepSlotPath(tControllerList& list, const nKqPxiDriverTools_1_0::cSlotPath& slotPath, tJsonStatus& status);
 
 // U32 attribute 0x20000300 of the PCI bridge at the list's slot path, read live; or raises.
 uint32_t readBridgeU32Attribute(const tControllerList& list);

@@ -6,6 +6,7 @@
 #include "err/kqException.h"
 #include "pxidrivertools/slotpath/cSlotPath.h"
 #include "source/cPxi1EmbeddedControllerDiscovery.h"
+#include "source/cPxi1EmbeddedControllerSite.h"
 #include "source/traceDiscovery.h"
 
 namespace nKqTalvoren_16_2 {
@@ -15,11 +16,22 @@ namespace {
 using nKqCntDrvWrapper::cCntDrvWrapper_ex;
 using nKqCntDrvWrapper::iCntDrvWrapper_ex;
 
-constexpr const char* kFinderFile = "source\\cPxi1EmbeddedController";
 const tErrorSite kSiteOtherVendor = {kFinderFile, 247, kComponentName, "kqveskerr_featureUnsupported"};
 const tErrorSite kSiteNotSupported = {kFinderFile, 262, kComponentName, "kqveskerr_featureUnsupported"};
 
 }  // namespace
+
+bool keepSlotPath(tControllerList& list, const nKqPxiDriverTools_1_0::cSlotPath& slotPath, tJsonStatus& status) {
+  std::string elements;
+  tStatus formatStatus;
+  slotPath.formatElements(elements, formatStatus);
+  if (formatStatus.isError()) {
+    status.mergeRecord(formatStatus);
+    return false;
+  }
+  list.m_SlotPath = elements;
+  return true;
+}
 
 void readControllerDriverAttributes(tControllerList& list, iCntDrvWrapper_ex& wrapper, tJsonStatus& status) {
   if (status.isError()) return;
@@ -54,15 +66,8 @@ void readControllerDriverAttributes(tControllerList& list, iCntDrvWrapper_ex& wr
     status.mergeRecord(parseStatus);
     return;
   }
-  std::string elements;
-  tStatus formatStatus;
-  slotPath.formatElements(elements, formatStatus);
-  if (formatStatus.isError()) {
-    status.mergeRecord(formatStatus);
-    return;
-  }
-  list.m_SlotPath = elements;  // the root byte is not kept
-  traceDriverSlotPath(slotPathText.substr(2), elements);
+  if (!keepSlotPath(list, slotPath, status)) return;
+  traceDriverSlotPath(slotPathText.substr(2), list.m_SlotPath);
 }
 
 void readControllerDriverAttributes(tControllerList& list, iCntDrvWrapper_ex& wrapper) {

@@ -11,6 +11,7 @@
 #include "pxidrivertools/slotpath/cSlotPath.h"
 #include "pxihardwaredatabase/cDeviceDbManager.h"
 #include "pxihardwaredatabase/cPxi1EmbeddedControllerIni.h"
+#include "source/cPxi1EmbeddedControllerSite.h"
 #include "source/tProductMatch.h"
 #include "source/traceDiscovery.h"
 
@@ -18,7 +19,6 @@ namespace nKqTalvoren_16_2 {
 
 namespace {
 
-constexpr const char* kFinderFile = "source\\cPxi1EmbeddedController";
 const tErrorSite kSiteNoDescription = {kFinderFile, 318, kComponentName, "kqveskerr_featureUnsupported"};
 const tErrorSite kSiteOtherMaker = {kFinderFile, 339, kComponentName, "kqveskerr_featureUnsupported"};
 const tErrorSite kSiteNotController = {kFinderFile, 387, kComponentName,
@@ -153,14 +153,7 @@ void discoverViaSmbios(tControllerList& list, cDeviceDbManager* manager, tJsonSt
     status.mergeRecord(copyStatus);
     return;
   }
-  std::string elements;
-  tStatus formatStatus;
-  slotPath.formatElements(elements, formatStatus);
-  if (formatStatus.isError()) {
-    status.mergeRecord(formatStatus);
-    return;
-  }
-  list.m_SlotPath = elements;  // the root byte is not kept
+  if (!keepSlotPath(list, slotPath, status)) return;
 
   tStatus vendorStatus;
   description->GetVendor(list.m_Vendor, vendorStatus);

@@ -2,13 +2,13 @@
 
 #include "err/kqException.h"
 #include "pxihardwaredatabase/cPxi1EmbeddedControllerIni.h"
+#include "source/cPxi1EmbeddedControllerSite.h"
 #include "source/cPxi1EmbeddedControllerSmbios.h"
 
 namespace nKqTalvoren_16_2 {
 
 namespace {
 
-constexpr const char* kFinderFile = "source\\cPxi1EmbeddedController";
 const tErrorSite kSiteProduct = {kFinderFile, 407, kComponentName, "l_Status.getCode()"};
 const tErrorSite kSiteProductExact = {kFinderFile, 434, kComponentName, "l_Status.getCode()"};
 
