@@ -1,5 +1,5 @@
 // Reading a whole file at once: what the file calls are asked, the size limit, and that the
-// bytes come out as the line reader would load them from a stream.
+// bytes come out as a load of the same bytes from a stream reads them.
 #include "pxidrivertools/inifile/iniReadFile.h"
 
 #include <gtest/gtest.h>
