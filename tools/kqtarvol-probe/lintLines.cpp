@@ -116,14 +116,10 @@ std::vector<tScanLine> scanLines(const std::string& bytes) {
   // refuses for its mark is split from its first byte.
   const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t start = size_t(std::max<int32_t>(0, iniTextStart(head, std::min<size_t>(bytes.size(), 4))));
-  tIniLineSplitter splitter;
-  iniSplitLines(&splitter, bytes.data() + start, bytes.size() - start, true);
-  tIniLine parsed;
   bool inSection = false;
   std::string section;
-  while (iniNextLine(&splitter, &parsed)) {
-    // The description classes read without the colon rule.
-    iniParseLine(&parsed, false);
+  // The description classes read without the colon rule.
+  iniEachLine(bytes.data() + start, bytes.size() - start, true, false, [&](const tIniLine& parsed) {
     tScanLine line;
     line.m_Number = parsed.number;
     line.m_Kind = parsed.kind;
@@ -140,7 +136,8 @@ std::vector<tScanLine> scanLines(const std::string& bytes) {
     line.m_InSection = inSection;
     line.m_Section = section;
     lines.push_back(std::move(line));
-  }
+    return 0;
+  });
   return lines;
 }
 

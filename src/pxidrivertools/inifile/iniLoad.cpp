@@ -1,4 +1,4 @@
-// What each kind of line does to the document. The lines (iniLine.cpp) are ranges of the text
+// What each kind of line does to the document. The lines (iniLine.h) are ranges of the text
 // itself: nothing is copied but the names and values that are kept, each once.
 #include "pxidrivertools/inifile/iniLoad.h"
 
@@ -97,21 +97,14 @@ int32_t addItem(tLoad* load, int32_t line, tIniRange key, tIniRange value) {
   return 0;
 }
 
-// Acts on one line's kind.
+// Acts on one line's kind. addItem has one call here, so that it stays inlined into the loop.
 int32_t loadLine(tLoad* load, const tIniLine* line) {
   tIniDocument* document = load->document;
-  switch (line->kind) {
-    case kIniLineComment:
-      return 0;
-    case kIniLineSection:
-      return startSection(load, line->number, line->name);
-    case kIniLineKeyEmptyValue:
-      if ((document->readFlags & kIniReadAllowEmptyValue) == 0) break;
-      return addItem(load, line->number, line->name, line->value);
-    case kIniLineKeyValue:
-      return addItem(load, line->number, line->name, line->value);
-    default:
-      break;
+  if (line->kind == kIniLineComment) return 0;
+  if (line->kind == kIniLineSection) return startSection(load, line->number, line->name);
+  if (line->kind == kIniLineKeyValue ||
+      (line->kind == kIniLineKeyEmptyValue && (document->readFlags & kIniReadAllowEmptyValue) != 0)) {
+    return addItem(load, line->number, line->name, line->value);
   }
   if (document->firstBadLine == -1) document->firstBadLine = line->number;
   return 0;
@@ -124,14 +117,8 @@ int32_t iniLoadText(tIniDocument* document, const char* text, size_t length, boo
   document->firstBadLine = -1;
   tLoad load = {document, nullptr, document->caseSensitive != 0, document->mergeDuplicates != 0,
                 (document->readFlags & kIniReadColonAndOrphans) != 0};
-  tIniLineSplitter splitter;
-  iniSplitLines(&splitter, text, length, wholeText);
-  tIniLine line;
-  int32_t result = 0;
-  while (result == 0 && iniNextLine(&splitter, &line)) {
-    iniParseLine(&line, load.colon);
-    result = loadLine(&load, &line);
-  }
+  const int32_t result = iniEachLine(text, length, wholeText, load.colon,
+                                     [&load](const tIniLine& line) { return loadLine(&load, &line); });
   return result == 0 && wholeText ? iniJoinContinuations(document) : result;
 }
 
