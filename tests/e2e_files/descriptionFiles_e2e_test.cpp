@@ -59,14 +59,14 @@ TEST_F(DescriptionFilesE2E, AFileAboveOneMebibyteIsSkipped) {
 class tLockedFile {
  public:
   tLockedFile() {
-    m_Files->openStreamW = [](const char16_t* path, const char* mode) -> std::FILE* {
+    m_Files->openReadW = [](const char16_t* path) -> nWinlap::tReadHandle {
       const std::u16string text = path;
       const std::u16string name = u"locked.ini";
       if (text.size() >= name.size() && text.compare(text.size() - name.size(), name.size(), name) == 0) {
         errno = EACCES;
         return nullptr;
       }
-      return nWinlap::nativeFileCalls().openStreamW(path, mode);
+      return nWinlap::nativeFileCalls().openReadW(path);
     };
   }
 

@@ -200,9 +200,9 @@ class tOpenCounter {
   tOpenCounter() {
     saved() = m_Files.saved();
     count() = 0;
-    m_Files->openStreamW = [](const char16_t* path, const char* mode) {
+    m_Files->openReadW = [](const char16_t* path) {
       ++count();
-      return saved().openStreamW(path, mode);
+      return saved().openReadW(path);
     };
     m_Files->openStream = [](const char* path, const char* mode) {
       ++count();
@@ -223,41 +223,34 @@ class tOpenCounter {
   nTestSupport::tCallsOverride<nWinlap::tFileCalls> m_Files{nWinlap::fileCalls()};
 };
 
-// Whether this platform's C runtime reports a read of a stream opened for writing only as an
-// error (Wine's returns nothing and no error, so there no stream can be made to fail a read).
-bool writeOnlyStreamsFailReads(const std::u16string& scratch) {
-  std::FILE* stream = nWinlap::nativeFileCalls().openStreamW(scratch.c_str(), "wb");
-  if (stream == nullptr) return false;
-  std::setvbuf(stream, nullptr, _IONBF, 0);
-  char byte[8];
-  const bool failed = std::fread(byte, 1, sizeof byte, stream) == 0 && std::ferror(stream) != 0;
-  std::fclose(stream);
-  return failed;
-}
-
 // Makes the INI layer's opens of files named "other.ini" fail, or their reads, while it lives.
-// A failing read comes from a stream of a scratch file opened for writing only, which opens on
-// every platform and fails every read; its size is not told, so the reader reads it as a stream.
 enum class tOtherFault { kNone, kCannotOpen, kReadFails };
 class tOtherFileFault {
  public:
-  tOtherFileFault(tOtherFault fault, const fs::path& scratch) {
+  explicit tOtherFileFault(tOtherFault fault) {
     fault_() = fault;
-    scratch_() = scratch.u16string();
-    m_Files->openStreamW = [](const char16_t* path, const char* mode) -> std::FILE* {
+    m_Files->openReadW = [](const char16_t* path) -> nWinlap::tReadHandle {
       const std::u16string text = path;
       const std::u16string name = u"other.ini";
       const bool other = text.size() >= name.size() && text.compare(text.size() - name.size(), name.size(), name) == 0;
       if (other && fault_() == tOtherFault::kCannotOpen) return nullptr;
-      if (!other || fault_() != tOtherFault::kReadFails) return nWinlap::nativeFileCalls().openStreamW(path, mode);
-      writeOnly_() = nWinlap::nativeFileCalls().openStreamW(scratch_().c_str(), "wb");
-      return writeOnly_();
+      nWinlap::tReadHandle file = nWinlap::nativeFileCalls().openReadW(path);
+      if (other && fault_() == tOtherFault::kReadFails) failing_() = file;
+      return file;
     };
-    m_Files->describeStream = [](std::FILE* stream, uint64_t* size, uint64_t* lastWriteTime) {
-      return stream != writeOnly_() && nWinlap::nativeFileCalls().describeStream(stream, size, lastWriteTime);
+    m_Files->readBytes = [](nWinlap::tReadHandle file, void* buffer, size_t size, size_t* count) {
+      if (file != nullptr && file == failing_()) {
+        *count = 0;
+        return false;
+      }
+      return nWinlap::nativeFileCalls().readBytes(file, buffer, size, count);
+    };
+    m_Files->closeRead = [](nWinlap::tReadHandle file) {
+      if (file == failing_()) failing_() = nullptr;
+      nWinlap::nativeFileCalls().closeRead(file);
     };
   }
-  ~tOtherFileFault() { writeOnly_() = nullptr; }
+  ~tOtherFileFault() { failing_() = nullptr; }
   tOtherFileFault(const tOtherFileFault&) = delete;
   tOtherFileFault& operator=(const tOtherFileFault&) = delete;
 
@@ -266,13 +259,10 @@ class tOtherFileFault {
     static tOtherFault fault = tOtherFault::kNone;
     return fault;
   }
-  static std::u16string& scratch_() {
-    static std::u16string path;
-    return path;
-  }
-  static std::FILE*& writeOnly_() {
-    static std::FILE* stream = nullptr;
-    return stream;
+  // The open "other.ini" whose reads fail.
+  static nWinlap::tReadHandle& failing_() {
+    static nWinlap::tReadHandle file = nullptr;
+    return file;
   }
   nTestSupport::tCallsOverride<nWinlap::tFileCalls> m_Files{nWinlap::fileCalls()};
 };
@@ -282,20 +272,13 @@ class tOtherFileFault {
 // answers, one that finds nothing fails with that file's failure and path instead of "no such
 // controller", and the next lookup reads the file again although the directory did not change.
 TEST_F(tManagerTest, AnUnreadableFileHidesNoOtherAndIsNoAnswerOfNone) {
-  // Outside the watched directories, so that writing it changes none of their times.
-  const fs::path scratch = m_Controllers.parent_path().parent_path() / "unread.scratch";
   for (const tOtherFault kind : {tOtherFault::kCannotOpen, tOtherFault::kReadFails}) {
-    const bool reads = kind == tOtherFault::kReadFails;
-    SCOPED_TRACE(reads ? "read fails" : "cannot be opened");
-    if (reads && !writeOnlyStreamsFailReads(scratch.u16string())) {
-      std::printf("no stream of this C runtime fails a read: the failing read is not tried\n");
-      continue;
-    }
+    SCOPED_TRACE(kind == tOtherFault::kReadFails ? "read fails" : "cannot be opened");
     SetUp();
     writeController("valid.ini", controllerFile("V", "valid"));
     writeController("other.ini", controllerFile("V", "other"));
     {
-      tOtherFileFault fault(kind, scratch);
+      tOtherFileFault fault(kind);
       for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
         tStatus status;
@@ -346,7 +329,7 @@ TEST_F(tManagerTest, AnInvalidFileIsNoUnreadFile) {
 TEST_F(tManagerTest, AnUnopenableFileIsSkipped) {
   writeController("valid.ini", controllerFile("V", "valid"));
   writeController("other.ini", controllerFile("V", "other"));
-  tOtherFileFault fault(tOtherFault::kCannotOpen, fs::path());
+  tOtherFileFault fault(tOtherFault::kCannotOpen);
   tStatus status;
   EXPECT_EQ(list(status), (tNames{{"V", "valid"}}));
   EXPECT_EQ(status.getCode(), 0);

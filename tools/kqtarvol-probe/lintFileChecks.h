@@ -26,8 +26,8 @@ struct tScanLine {
   std::string m_Section;     // the section a key line is in
 };
 
-// Splits bytes (after a UTF-8 byte order mark) into lines with the engine's line reader and
-// classifies each with iniParseLine, as a load does.
+// Splits bytes (after a UTF-8 byte order mark) into lines and classifies them with the engine's
+// own line grammar (iniLine.h), the code a load reads them with.
 std::vector<tScanLine> scanLines(const std::string& bytes);
 
 struct tDocumentDeleter {

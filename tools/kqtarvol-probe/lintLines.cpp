@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "lintFileChecks.h"
-#include "pxidrivertools/inifile/iniLineReader.h"
+#include "pxidrivertools/inifile/iniLine.h"
 #include "pxidrivertools/inifile/iniReader.h"
 
 namespace nKqTalvoren_16_2 {
@@ -13,20 +13,6 @@ namespace nKqProbe {
 namespace {
 
 bool isBlank(const std::string& line) { return line.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
-
-tScanLine classify(int32_t number, const std::string& text) {
-  tScanLine line;
-  line.m_Number = number;
-  line.m_Text = text;
-  std::string section(text.size() + 1, '\0');
-  std::string key(text.size() + 1, '\0');
-  std::string value(text.size() + 1, '\0');
-  line.m_Kind = iniParseLine(0, text.c_str(), &section[0], &key[0], &value[0]);
-  line.m_Name = section.c_str();
-  line.m_Key = key.c_str();
-  line.m_Value = value.c_str();
-  return line;
-}
 
 bool isKeyLine(const tScanLine& line) {
   return line.m_Kind == kIniLineKeyValue || line.m_Kind == kIniLineKeyEmptyValue;
@@ -126,32 +112,32 @@ const std::string* closestName(const std::string& name, const std::vector<std::s
 
 std::vector<tScanLine> scanLines(const std::string& bytes) {
   std::vector<tScanLine> lines;
-  // The load starts after a UTF-8 byte order mark.
-  const size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  tIniByteSource source;
-  tIniMemorySource state;
-  iniMemorySource(&source, &state, bytes.data() + start, bytes.size() - start);
-  tIniLineReader reader;
-  iniLineReaderInit(&reader, &source);
-  std::string text;
-  char chunk[257];
+  // The lines start where a load's text does: after a UTF-8 byte order mark. A text the reader
+  // refuses for its mark is split from its first byte.
+  const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t start = size_t(std::max<int32_t>(0, iniTextStart(head, std::min<size_t>(bytes.size(), 4))));
   bool inSection = false;
   std::string section;
-  for (;;) {
-    size_t stored = 0;
-    if (iniReadLine(&reader, chunk, sizeof chunk - 1, &stored) < 0 || reader.endOfFile) break;
-    text.append(chunk, stored);
-    if (!reader.endOfLine) continue;
-    tScanLine line = classify(reader.completedLines, text);
-    if (line.m_Kind == kIniLineSection) {
+  // The description classes read without the colon rule.
+  iniEachLine(bytes.data() + start, bytes.size() - start, true, false, [&](const tIniLine& parsed) {
+    tScanLine line;
+    line.m_Number = parsed.number;
+    line.m_Kind = parsed.kind;
+    line.m_Text.assign(parsed.text.begin, parsed.text.length);
+    const std::string name(parsed.name.begin, parsed.name.length);
+    if (parsed.kind == kIniLineSection) {
+      line.m_Name = name;
       inSection = true;
-      section = line.m_Name;
+      section = name;
+    } else if (isKeyLine(line)) {
+      line.m_Key = name;
+      line.m_Value.assign(parsed.value.begin, parsed.value.length);
     }
     line.m_InSection = inSection;
     line.m_Section = section;
     lines.push_back(std::move(line));
-    text.clear();
-  }
+    return 0;
+  });
   return lines;
 }
 

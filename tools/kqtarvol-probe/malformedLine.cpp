@@ -1,15 +1,14 @@
 // The first malformed line of an INI file that is worth showing an author. The reader itself
 // records the first malformed line of any kind, and blank lines count as malformed there, so
-// most valid files would report their first blank line; the probe therefore splits the file
-// with the reader's own line splitter, classifies each line with the reader's own iniParseLine
-// and skips blank lines.
+// most valid files would report their first blank line; the probe therefore takes the file's
+// lines as the reader splits and classifies them (scanLines) and skips blank lines.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "descriptionFiles.h"
+#include "lintFileChecks.h"
 #include "pxidrivertools/inifile/cIniFile.h"
-#include "pxidrivertools/inifile/iniLineReader.h"
 #include "pxidrivertools/inifile/iniReadFile.h"
 #include "pxidrivertools/inifile/iniReader.h"
 #include "pxidrivertools/stringutil/stringutil.h"
@@ -23,40 +22,17 @@ constexpr size_t kShownChars = 200;
 
 bool isBlank(const std::string& line) { return line.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 
-// A non-blank line that the reader skips: no separator, an empty key, a bad header, or an empty
-// value (the description classes read without kIniReadAllowEmptyValue).
-bool isMalformed(const std::string& line) {
-  std::string section(line.size() + 1, '\0');
-  std::string key(line.size() + 1, '\0');
-  std::string value(line.size() + 1, '\0');
-  const int32_t kind = iniParseLine(0, line.c_str(), &section[0], &key[0], &value[0]);
-  return kind == kIniLineMalformed || kind == kIniLineKeyEmptyValue;
-}
-
-// Number (1-based) and text of the first non-blank malformed line, as the reader splits lines.
+// Number (1-based) and text of the first non-blank line that the reader skips: no separator, an
+// empty key, a bad header, or an empty value (the description classes read without
+// kIniReadAllowEmptyValue).
 void findShownLine(const std::u16string& path, tMalformedLine& found) {
   std::ifstream in(std::filesystem::path(path), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The reader starts after a UTF-8 byte order mark.
-  const size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  tIniByteSource source;
-  tIniMemorySource state;
-  iniMemorySource(&source, &state, bytes.data() + start, bytes.size() - start);
-  tIniLineReader reader;
-  iniLineReaderInit(&reader, &source);
-  std::string line;
-  char chunk[257];
-  for (;;) {
-    size_t stored = 0;
-    if (iniReadLine(&reader, chunk, sizeof chunk - 1, &stored) < 0 || reader.endOfFile) return;
-    line.append(chunk, stored);
-    if (!reader.endOfLine) continue;
-    if (!isBlank(line) && isMalformed(line)) {
-      found.m_Number = reader.completedLines;
-      found.m_Text = line.size() > kShownChars ? line.substr(0, kShownChars) + "..." : line;
-      return;
-    }
-    line.clear();
+  for (const tScanLine& line : scanLines(bytes)) {
+    if ((line.m_Kind != kIniLineMalformed && line.m_Kind != kIniLineKeyEmptyValue) || isBlank(line.m_Text)) continue;
+    found.m_Number = line.m_Number;
+    found.m_Text = line.m_Text.size() > kShownChars ? line.m_Text.substr(0, kShownChars) + "..." : line.m_Text;
+    return;
   }
 }
 

@@ -2,7 +2,6 @@
 // read and parsed from memory.
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "pxidrivertools/inifile/iniReadFile.h"
@@ -77,31 +76,6 @@ int32_t readOpenFile(tIniDocument* document, nWinlap::tReadHandle file, uint64_t
   return result;
 }
 
-// The reading of a table whose stream entries were replaced: the same steps through a C stream.
-int32_t readOpenStream(tIniDocument* document, std::FILE* stream, uint64_t maxBytes, uint64_t* fileSize,
-                       uint64_t* fileTime) {
-  uint64_t size = 0;
-  if (!nWinlap::describeStream(stream, &size, fileTime)) {
-    *fileTime = 0;
-    tIniByteSource source;
-    iniStreamSource(&source, stream);
-    return iniDocReadStream(document, &source);
-  }
-  if (fileSize != nullptr) *fileSize = size;
-  if (size > maxBytes) return kIniFileTooLarge;
-  if (size >= SIZE_MAX) return kIniOutOfMemory;
-  unsigned char* bytes = static_cast<unsigned char*>(iniMalloc(size_t(size) + 1));
-  if (bytes == nullptr) return kIniOutOfMemory;
-  // Unbuffered, the stream hands the request to the system as one read straight into the buffer,
-  // without sizing or filling a stream buffer of its own first.
-  std::setvbuf(stream, nullptr, _IONBF, 0);
-  const size_t count = size == 0 ? 0 : std::fread(bytes, 1, size_t(size), stream);
-  int32_t result = kIniStreamError;
-  if (!std::ferror(stream)) result = iniDocReadMemory(document, bytes, count);
-  iniFree(bytes);
-  return result;
-}
-
 // Why a file could not be opened.
 int32_t openFailure(const char16_t* path) {
   // Running out of memory is no verdict on the file: callers must not take it as missing.
@@ -118,18 +92,10 @@ int32_t iniDocReadFileAtMost(tIniDocument* document, const char16_t* path, uint6
   // For a file that nobody writes meanwhile, the open file's last-write time is the one a file
   // search on its path reports, so the search is not made.
   uint64_t fileTime = 0;
-  int32_t result = 0;
-  if (nWinlap::readsThroughStreams()) {
-    std::FILE* stream = nWinlap::openStreamW(path, "rb");
-    if (stream == nullptr) return openFailure(path);
-    result = readOpenStream(document, stream, maxBytes, fileSize, &fileTime);
-    std::fclose(stream);
-  } else {
-    nWinlap::tReadHandle file = nWinlap::openReadW(path);
-    if (file == nullptr) return openFailure(path);
-    result = readOpenFile(document, file, maxBytes, fileSize, &fileTime);
-    nWinlap::closeRead(file);
-  }
+  nWinlap::tReadHandle file = nWinlap::openReadW(path);
+  if (file == nullptr) return openFailure(path);
+  int32_t result = readOpenFile(document, file, maxBytes, fileSize, &fileTime);
+  nWinlap::closeRead(file);
   if (result == 0) {
     char16_t* copy = copyWide(path);
     if (copy == nullptr) {

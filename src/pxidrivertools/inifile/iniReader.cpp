@@ -39,8 +39,9 @@ int memorySeek(void* context, long offset) {
 // Most files fit the first block; larger ones double it.
 constexpr size_t kReadChunk = 4096;
 
-// Where the text starts after a byte order mark, or -3 for UTF-16 and UTF-32 marks.
-int32_t textStart(const unsigned char* head, size_t count) {
+}  // namespace
+
+int32_t iniTextStart(const unsigned char* head, size_t count) {
   if (count == 4 && ((head[0] == 0xFF && head[1] == 0xFE && head[2] == 0 && head[3] == 0) ||
                      (head[0] == 0 && head[1] == 0 && head[2] == 0xFE && head[3] == 0xFF))) {
     return kIniUnsupportedEncoding;
@@ -51,6 +52,8 @@ int32_t textStart(const unsigned char* head, size_t count) {
   }
   return 0;
 }
+
+namespace {
 
 // Reads the rest of the source into one heap block (*text, *length bytes); 0, -5002 or -12.
 // On a failure the block holds what was read before it: the bytes of a failing read are not
@@ -107,7 +110,7 @@ int32_t iniDocReadStream(tIniDocument* document, tIniByteSource* source) {
   int failed = 0;
   const size_t count = source->read(source->context, head, sizeof head, &failed);
   if (failed != 0) return kIniStreamError;
-  const int32_t start = textStart(head, count);
+  const int32_t start = iniTextStart(head, count);
   if (start < 0) return start;
   if (source->seek(source->context, start) != 0) return kIniSeekFailed;
   char* text = nullptr;
@@ -122,7 +125,7 @@ int32_t iniDocReadStream(tIniDocument* document, tIniByteSource* source) {
 int32_t iniDocReadMemory(tIniDocument* document, const void* data, size_t size) {
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
   if (bytes == nullptr) size = 0;
-  const int32_t start = textStart(bytes, size < 4 ? size : 4);
+  const int32_t start = iniTextStart(bytes, size < 4 ? size : 4);
   if (start < 0) return start;
   if (size == 0) return iniLoadText(document, "", 0, true);
   return iniLoadText(document, reinterpret_cast<const char*>(bytes) + start, size - size_t(start), true);

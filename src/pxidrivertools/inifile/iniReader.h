@@ -2,22 +2,16 @@
 // files: every rule of it matters to files already in the field.
 //
 // The loader parses text held in memory in place (iniDocReadMemory); a byte source is read
-// whole into memory first (iniDocReadStream).
+// whole into memory first (iniDocReadStream). Lines are split and classified by iniLine.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "pxidrivertools/inifile/iniLine.h"
 #include "pxidrivertools/inifile/tIniDocument.h"
 
 namespace nKqTalvoren_16_2 {
-
-// Kinds of a line (iniParseLine).
-constexpr int32_t kIniLineComment = 0;
-constexpr int32_t kIniLineSection = 1;
-constexpr int32_t kIniLineKeyValue = 2;
-constexpr int32_t kIniLineMalformed = 3;
-constexpr int32_t kIniLineKeyEmptyValue = 4;
 
 // A sequential source of bytes that can go back to its start.
 struct tIniByteSource {
@@ -40,9 +34,10 @@ struct tIniMemorySource {
 };
 void iniMemorySource(tIniByteSource* source, tIniMemorySource* state, const void* data, size_t size);
 
-// Classifies one line. The three out buffers must each hold strlen(line) + 1 bytes; they get
-// the header's name, or the key and the trimmed value (quotes not yet stripped).
-int32_t iniParseLine(int colonIsSeparator, const char* line, char* section, char* key, char* value);
+// Where the text starts in bytes that begin with head (count bytes, at most the first four): 3
+// after a UTF-8 byte order mark, else 0; -3 for the UTF-16 and UTF-32 marks, which the reader
+// refuses.
+int32_t iniTextStart(const unsigned char* head, size_t count);
 
 // Checks the encoding, then replaces the document's sections with those of the source. A source
 // that fails part way leaves the lines it delivered whole, unjoined, and gives -5002.

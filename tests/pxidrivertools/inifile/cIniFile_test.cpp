@@ -199,8 +199,8 @@ bool fixedTimeW(const char16_t* path, uint64_t* time) {
   *time = 1234567;
   return true;
 }
-bool fixedStreamTime(std::FILE* stream, uint64_t* size, uint64_t* time) {
-  if (!nWinlap::nativeFileCalls().describeStream(stream, size, time)) return false;
+bool fixedReadTime(nWinlap::tReadHandle file, uint64_t* size, uint64_t* time) {
+  if (!nWinlap::nativeFileCalls().describeRead(file, size, time)) return false;
   *time = 1234567;
   return true;
 }
@@ -231,7 +231,7 @@ TEST_F(tIniFileTest, SaveVerifiesThatTheTimestampMoved) {
   // A file system whose time stamps never move: five writes, then the failure.
   calls.calls().findFile = fixedTime;
   calls.calls().findFileW = fixedTimeW;
-  calls.calls().describeStream = fixedStreamTime;
+  calls.calls().describeRead = fixedReadTime;
   cIniFile file;
   tStatus status;
   file.Open(path().c_str(), 0, status);
@@ -351,31 +351,10 @@ TEST_F(tIniFileTest, FilesAboveOneMebibyteAreRefusedWithTheirSize) {
   EXPECT_FALSE(GetOversizedFileDetails(missing, &size, &limit));
 }
 
-// Whether this platform's C runtime reports a read of a stream opened for writing only as an
-// error (Wine's returns nothing and no error, so there no stream can be made to fail a read).
-bool writeOnlyStreamsFailReads(const std::u16string& scratch) {
-  std::FILE* stream = nWinlap::nativeFileCalls().openStreamW(scratch.c_str(), "wb");
-  if (stream == nullptr) return false;
-  std::setvbuf(stream, nullptr, _IONBF, 0);
-  char byte[8];
-  const bool failed = std::fread(byte, 1, sizeof byte, stream) == 0 && std::ferror(stream) != 0;
-  std::fclose(stream);
-  return failed;
-}
-
-// A stream of a scratch file opened for writing only: it opens on every platform and fails every
-// read. Its size is given as that of a small file, so the reader does read it.
-std::u16string g_WriteOnlyPath;
-std::FILE* g_WriteOnly = nullptr;
-std::FILE* openWriteOnly(const char16_t*, const char*) {
-  g_WriteOnly = nWinlap::nativeFileCalls().openStreamW(g_WriteOnlyPath.c_str(), "wb");
-  return g_WriteOnly;
-}
-bool describeWriteOnly(std::FILE* stream, uint64_t* size, uint64_t* lastWriteTime) {
-  if (stream != g_WriteOnly) return nWinlap::nativeFileCalls().describeStream(stream, size, lastWriteTime);
-  *size = 8;
-  *lastWriteTime = 0;
-  return true;
+// Reads of an opened file that fail, as a device that goes away does.
+bool failingRead(nWinlap::tReadHandle, void*, size_t, size_t* count) {
+  *count = 0;
+  return false;
 }
 
 // A file that opens but whose read fails part way keeps the code -313316 of a bad file, and says
@@ -383,30 +362,31 @@ bool describeWriteOnly(std::FILE* stream, uint64_t* size, uint64_t* lastWriteTim
 TEST_F(tIniFileTest, AFailedReadOfAnOpenedFileIsToldApart) {
   writeBytes(path(), "[S]\nk=1\n");
   writeBytes(path("utf16.ini"), std::string("\xFF\xFE[\0S\0]\0", 8));
-  g_WriteOnlyPath = m_Directory.fileW("scratch.w");
-  if (!writeOnlyStreamsFailReads(g_WriteOnlyPath)) GTEST_SKIP() << "no stream of this C runtime fails a read";
-  using tOpen = std::FILE* (*)(const char16_t*, const char*);
-  using tDescribe = bool (*)(std::FILE*, uint64_t*, uint64_t*);
-  const tOpen refused = [](const char16_t*, const char*) -> std::FILE* { return nullptr; };
-  const tDescribe unknownSize = [](std::FILE*, uint64_t*, uint64_t*) { return false; };
+  using tOpen = nWinlap::tReadHandle (*)(const char16_t*);
+  using tDescribe = bool (*)(nWinlap::tReadHandle, uint64_t*, uint64_t*);
+  using tReadBytes = bool (*)(nWinlap::tReadHandle, void*, size_t, size_t*);
+  const tOpen refused = [](const char16_t*) -> nWinlap::tReadHandle { return nullptr; };
+  const tDescribe unknownSize = [](nWinlap::tReadHandle, uint64_t*, uint64_t*) { return false; };
   const struct {
     const char* name;
     std::string file;
     tOpen open;
     tDescribe describe;
+    tReadBytes read;
     bool unread;
   } cases[] = {
-      {"read of the whole file fails", "file.ini", openWriteOnly, describeWriteOnly, true},
-      {"size unknown, the stream's read fails", "file.ini", openWriteOnly, unknownSize, true},
-      {"cannot be opened", "file.ini", refused, nullptr, false},
-      {"missing", "missing.ini", nullptr, nullptr, false},
-      {"refused encoding", "utf16.ini", nullptr, nullptr, false},
+      {"read of the whole file fails", "file.ini", nullptr, nullptr, failingRead, true},
+      {"size unknown, the read as it comes fails", "file.ini", nullptr, unknownSize, failingRead, true},
+      {"cannot be opened", "file.ini", refused, nullptr, nullptr, false},
+      {"missing", "missing.ini", nullptr, nullptr, nullptr, false},
+      {"refused encoding", "utf16.ini", nullptr, nullptr, nullptr, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     tFileCallsOverride override;
-    if (c.open != nullptr) override.calls().openStreamW = c.open;
-    if (c.describe != nullptr) override.calls().describeStream = c.describe;
+    if (c.open != nullptr) override.calls().openReadW = c.open;
+    if (c.describe != nullptr) override.calls().describeRead = c.describe;
+    if (c.read != nullptr) override.calls().readBytes = c.read;
     cIniFile file;
     tStatus status;
     file.Open(path(c.file).c_str(), 0, status);

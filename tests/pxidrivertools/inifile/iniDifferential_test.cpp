@@ -6,7 +6,6 @@
 #include <string>
 
 #include "iniFileTestSupport.h"
-#include "pxidrivertools/inifile/iniLineReader.h"
 #include "support/iniReference/iniCompare.h"
 
 namespace nKqTalvoren_16_2 {
@@ -144,46 +143,6 @@ TEST(iniDocReadMemory, WrittenLongValueReadsBackAsOneItem) {
   EXPECT_EQ(sections[0].items[0].key, "Power Line Freq");
   EXPECT_EQ(sections[0].items[0].value, value);
   EXPECT_EQ(sections[0].items[0].quote, kIniDoubleQuote);
-}
-
-// Tools show lines by the numbers that the line reader gives; the loader splits its text in
-// bulk. Both must number alike: the first malformed line by the line reader and iniParseLine is
-// the loader's first bad line.
-int32_t firstMalformedBySplitting(const std::string& text) {
-  tIniByteSource source;
-  tIniMemorySource state;
-  iniMemorySource(&source, &state, text.data(), text.size());
-  tIniLineReader reader;
-  iniLineReaderInit(&reader, &source);
-  std::string line;
-  char chunk[8];
-  for (;;) {
-    size_t stored = 0;
-    if (iniReadLine(&reader, chunk, sizeof chunk - 1, &stored) < 0 || reader.endOfFile) return -1;
-    line.append(chunk, stored);
-    if (!reader.endOfLine) continue;
-    std::string section(line.size() + 1, '\0'), key(line.size() + 1, '\0'), value(line.size() + 1, '\0');
-    const int32_t kind = iniParseLine(0, line.c_str(), &section[0], &key[0], &value[0]);
-    if (kind == kIniLineMalformed || kind == kIniLineKeyEmptyValue) return reader.completedLines;
-    line.clear();
-  }
-}
-
-TEST(iniLineReader, NumbersLinesAsTheLoaderDoes) {
-  using namespace std::string_literals;
-  const std::string ends[] = {"\n", "\r", "\r\n", "\n\r", "\0"s, "\r\r", "\n\n", "\r\n\n", "\0\r"s};
-  for (const std::string& first : ends) {
-    for (const std::string& second : ends) {
-      for (const std::string& text : {"[S]" + first + "a=1" + second + "bad" + first + "b=2",
-                                      first + "a=1" + second + "[S]" + first + second + "x",
-                                      "[S]" + first + "long line key=" + std::string(20, 'v') + second + "=5"}) {
-        SCOPED_TRACE(::testing::PrintToString(text));
-        tDocument document = newDocument();
-        ASSERT_EQ(load(document.get(), text), 0);
-        EXPECT_EQ(document->firstBadLine, firstMalformedBySplitting(text));
-      }
-    }
-  }
 }
 
 }  // namespace

@@ -56,15 +56,22 @@ TEST(iniParseLine, ClassifiesLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("colon ") + std::to_string(c.colon) + " \"" + c.line + "\"");
-    const size_t size = std::strlen(c.line) + 1;
-    // Buffers of exactly the promised size, so that the sanitizer sees any overrun.
-    std::unique_ptr<char[]> section(new char[size]), key(new char[size]), value(new char[size]);
-    ASSERT_EQ(iniParseLine(c.colon, c.line, section.get(), key.get(), value.get()), c.kind);
+    // The line alone in a buffer of its own length, without a NUL after it, so that the
+    // sanitizer sees any read past its end.
+    const size_t size = std::strlen(c.line);
+    std::unique_ptr<char[]> text(new char[size]);
+    std::memcpy(text.get(), c.line, size);
+    tIniLine line{};
+    line.text = {text.get(), size};
+    iniParseLine(&line, c.colon != 0);
+    ASSERT_EQ(line.kind, c.kind);
+    const std::string name(line.name.begin, line.name.length);
+    const std::string value(line.value.begin, line.value.length);
     if (c.kind == kIniLineSection) {
-      EXPECT_STREQ(section.get(), c.section);
+      EXPECT_EQ(name, c.section);
     } else if (c.kind == kIniLineKeyValue || c.kind == kIniLineKeyEmptyValue) {
-      EXPECT_STREQ(key.get(), c.key);
-      EXPECT_STREQ(value.get(), c.value);
+      EXPECT_EQ(name, c.key);
+      EXPECT_EQ(value, c.value);
     }
   }
 }

@@ -1,7 +1,6 @@
-// The reader's file reading through the platform's read entries, against its reading through a C
-// stream (the straightforward read, kept as the reference: a table whose stream entries are
-// replaced reads that way) on fuzzed description-like files; and how the read entries' failures
-// come out.
+// The reader's file reading through the platform's read entries, against reading through a C
+// stream (the straightforward read, kept here as the reference) on fuzzed description-like files;
+// and how the read entries' failures come out.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -18,8 +17,6 @@ namespace nKqTalvoren_16_2 {
 namespace {
 
 using namespace nIniTest;
-
-std::FILE* streamOpen(const char16_t* path, const char* mode) { return nWinlap::nativeFileCalls().openStreamW(path, mode); }
 
 // Text of INI lines built from the pieces that matter to the reader, mixed with random bytes.
 std::string fuzzedText(std::mt19937& random) {
@@ -53,6 +50,29 @@ tRead readFile(const std::u16string& path, uint64_t maxBytes) {
   return {result, view(document.get()), document->firstBadLine, document->fileTime, size};
 }
 
+// The reference: the file through a C stream, its size and time asked of the stream, its bytes
+// loaded by the engine's stream loader.
+tRead readThroughStream(const std::u16string& path, uint64_t maxBytes) {
+  const nWinlap::tFileCalls& native = nWinlap::nativeFileCalls();
+  tDocument document = newDocument();
+  std::FILE* stream = native.openStreamW(path.c_str(), "rb");
+  if (stream == nullptr) {
+    ADD_FAILURE() << "the reference cannot open the file";
+    return {kIniCannotOpenForReading, {}, -1, 0, 0};
+  }
+  uint64_t size = 0;
+  uint64_t time = 0;
+  int32_t result = native.describeStream(stream, &size, &time) ? 0 : kIniStreamError;
+  if (result == 0 && size > maxBytes) result = kIniFileTooLarge;
+  if (result == 0) {
+    tIniByteSource source;
+    iniStreamSource(&source, stream);
+    result = iniDocReadStream(document.get(), &source);
+  }
+  std::fclose(stream);
+  return {result, view(document.get()), document->firstBadLine, result == 0 ? time : 0, size};
+}
+
 TEST(ReadFileThroughHandles, LoadsWhatTheStreamReadingLoads) {
   tScratchDirectory directory("read_handles");
   std::mt19937 random(23);
@@ -62,15 +82,8 @@ TEST(ReadFileThroughHandles, LoadsWhatTheStreamReadingLoads) {
     writeBytes(directory.file("f.ini"), text);
     const std::u16string path = directory.fileW("f.ini");
     const uint64_t limit = random() % 4 == 0 ? text.size() / 2 : UINT64_MAX;
-    ASSERT_FALSE(nWinlap::readsThroughStreams());
     const tRead handles = readFile(path, limit);
-    tRead streams;
-    {
-      tFileCallsOverride override;
-      override.calls().openStreamW = streamOpen;
-      ASSERT_TRUE(nWinlap::readsThroughStreams());
-      streams = readFile(path, limit);
-    }
+    const tRead streams = readThroughStream(path, limit);
     EXPECT_EQ(handles.m_Result, streams.m_Result);
     EXPECT_EQ(handles.m_View, streams.m_View);
     EXPECT_EQ(handles.m_FirstBadLine, streams.m_FirstBadLine);

@@ -1,5 +1,5 @@
 // Reading a whole file at once: what the file calls are asked, the size limit, and that the
-// bytes come out as the line reader would load them from a stream.
+// bytes come out as a load of the same bytes from a stream reads them.
 #include "pxidrivertools/inifile/iniReadFile.h"
 
 #include <gtest/gtest.h>
@@ -29,17 +29,17 @@ struct tCallCounts {
 tCallCounts g_Calls;
 bool g_DescribeFails = false;
 
-std::FILE* countedOpen(const char16_t* path, const char* mode) {
+nWinlap::tReadHandle countedOpen(const char16_t* path) {
   ++g_Calls.opens;
-  return nWinlap::nativeFileCalls().openStreamW(path, mode);
+  return nWinlap::nativeFileCalls().openReadW(path);
 }
 bool countedSearch(const char16_t* path, uint64_t* time) {
   ++g_Calls.searches;
   return nWinlap::nativeFileCalls().findFileW(path, time);
 }
-bool countedDescribe(std::FILE* stream, uint64_t* size, uint64_t* time) {
+bool countedDescribe(nWinlap::tReadHandle file, uint64_t* size, uint64_t* time) {
   ++g_Calls.describes;
-  return !g_DescribeFails && nWinlap::nativeFileCalls().describeStream(stream, size, time);
+  return !g_DescribeFails && nWinlap::nativeFileCalls().describeRead(file, size, time);
 }
 
 class tReadFileTest : public ::testing::Test {
@@ -47,9 +47,9 @@ class tReadFileTest : public ::testing::Test {
   void SetUp() override {
     g_Calls = {};
     g_DescribeFails = false;
-    m_Calls.calls().openStreamW = countedOpen;
+    m_Calls.calls().openReadW = countedOpen;
     m_Calls.calls().findFileW = countedSearch;
-    m_Calls.calls().describeStream = countedDescribe;
+    m_Calls.calls().describeRead = countedDescribe;
   }
   std::u16string write(const std::string& name, const std::string& bytes) {
     writeBytes(m_Directory.file(name), bytes);
@@ -155,7 +155,7 @@ TEST_F(tReadFileTest, FailuresKeepTheirCodes) {
   }
   EXPECT_EQ(document->pathW, nullptr);
 
-  // A system that cannot describe the open file: read as a stream, without a time.
+  // A system that cannot describe the open file: read as it comes, without a time.
   g_DescribeFails = true;
   uint64_t size = 7;
   ASSERT_EQ(iniDocReadFileAtMost(document.get(), path.c_str(), 1, &size), 0);

@@ -369,10 +369,10 @@ TEST(iniDocReadFile, FailuresLeaveTheDocumentUnchanged) {
   writeBytes(directory.file("locked.ini"), "[S]\nk=1\n");
   {
     tFileCallsOverride override;
-    override.calls().openStreamW = [](const char16_t*, const char*) -> std::FILE* { return nullptr; };
+    override.calls().openReadW = [](const char16_t*) -> nWinlap::tReadHandle { return nullptr; };
     EXPECT_EQ(iniDocReadFile(document.get(), directory.fileW("locked.ini").c_str()), kIniCannotOpenForReading);
     // Running out of memory while opening says nothing about the file: neither missing nor locked.
-    override.calls().openStreamW = [](const char16_t*, const char*) -> std::FILE* {
+    override.calls().openReadW = [](const char16_t*) -> nWinlap::tReadHandle {
       errno = ENOMEM;
       return nullptr;
     };

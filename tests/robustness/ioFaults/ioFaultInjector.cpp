@@ -185,6 +185,29 @@ bool describeStream(std::FILE* stream, uint64_t* size, uint64_t* lastWriteTime) 
   return native().describeStream(real != state().m_RealStreams.end() ? real->second : stream, size, lastWriteTime);
 }
 
+// Whole-file reads through the read entries: the open, the size and time of the open file, and
+// each read are calls of their own; a failed read takes nothing, as a failed ReadFile.
+nWinlap::tReadHandle openReadW(const char16_t* path) {
+  if (failsNow("openReadW")) {
+    errno = EIO;
+    return nullptr;
+  }
+  return native().openReadW(path);
+}
+
+bool describeRead(nWinlap::tReadHandle file, uint64_t* size, uint64_t* lastWriteTime) {
+  return !failsNow("describeRead") && native().describeRead(file, size, lastWriteTime);
+}
+
+bool readBytes(nWinlap::tReadHandle file, void* buffer, size_t size, size_t* count) {
+  if (failsNow("readBytes")) {
+    *count = 0;
+    errno = EIO;
+    return false;
+  }
+  return native().readBytes(file, buffer, size, count);
+}
+
 bool pathLastWriteTime(const char* path, uint64_t* lastWriteTime) {
   return !failsNow("pathLastWriteTime") && native().pathLastWriteTime(path, lastWriteTime);
 }
@@ -256,6 +279,9 @@ tIoFaultInjector::tIoFaultInjector(bool bufferedStreams) {
   files.flushToDisk = flushToDisk;
   files.removeFile = removeFile;
   files.describeStream = describeStream;
+  files.openReadW = openReadW;
+  files.describeRead = describeRead;
+  files.readBytes = readBytes;
   files.pathLastWriteTime = pathLastWriteTime;
   nWinlap::fileSearchCalls() = {findFirst, findNext, findClose};
   nWinlap::registryCalls() = {openKey, queryValue, closeKey};

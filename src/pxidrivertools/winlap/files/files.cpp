@@ -9,11 +9,5 @@ tFileCalls& fileCalls() {
   return calls;
 }
 
-bool readsThroughStreams() {
-  const tFileCalls& used = fileCalls();
-  const tFileCalls& native = nativeFileCalls();
-  return used.openStreamW != native.openStreamW || used.describeStream != native.describeStream;
-}
-
 }  // namespace nWinlap
 }  // namespace nKqTalvoren_16_2

@@ -66,10 +66,6 @@ struct tFileCalls {
 
 // The platform's own functions.
 const tFileCalls& nativeFileCalls();
-// Whether files are read through the stream entries: only when someone replaced one of those
-// that reading uses (tests that simulate file systems through streams), so that a replacement
-// sees every read. With the platform's own table files are read through the read entries.
-bool readsThroughStreams();
 // The table in use; tests change entries of it.
 tFileCalls& fileCalls();
 

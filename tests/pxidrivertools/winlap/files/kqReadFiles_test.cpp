@@ -103,25 +103,5 @@ TEST(ReadEntries, OpenNeitherMissingFilesNorDirectories) {
   }
 }
 
-// Reading goes through the streams only while one of the stream entries that reading uses is
-// replaced, so tests that simulate file systems with streams keep seeing every read.
-std::FILE* passOpen(const char16_t* path, const char* mode) { return nativeFileCalls().openStreamW(path, mode); }
-bool passDescribe(std::FILE* stream, uint64_t* size, uint64_t* time) {
-  return nativeFileCalls().describeStream(stream, size, time);
-}
-
-TEST(ReadEntries, StreamsReadOnlyWhileAStreamEntryIsReplaced) {
-  EXPECT_FALSE(readsThroughStreams());
-  fileCalls().openStreamW = passOpen;
-  EXPECT_TRUE(readsThroughStreams());
-  fileCalls() = nativeFileCalls();
-  fileCalls().describeStream = passDescribe;
-  EXPECT_TRUE(readsThroughStreams());
-  fileCalls() = nativeFileCalls();
-  fileCalls().openReadW = [](const char16_t*) -> tReadHandle { return nullptr; };
-  EXPECT_FALSE(readsThroughStreams());
-  fileCalls() = nativeFileCalls();
-}
-
 }  // namespace
 }  // namespace nKqTalvoren_16_2
