@@ -12,12 +12,42 @@
 # headers of one thread model with the libraries of the other in one binary. kq_clean_copy()
 # gives a copy of a component, with its dependencies, built so.
 #
-# With KQ_CODEVIEW clang and lld compile and link these DLLs, against the same win32
+# With KQ_CODEVIEW (the default) clang and lld compile and link these DLLs, against the same win32
 # thread model runtime of the mingw-w64 GCC (its libstdc++, libgcc and crt files), so that each
 # DLL gets a PDB beside it, which Windows debuggers read, as well as its DWARF for gdb.
 include_guard(GLOBAL)
 
-option(KQ_CODEVIEW "Build the DLLs of the win32 thread model with clang and lld, with a PDB each" OFF)
+# GCC writes the unwind entries of a function in a COMDAT section (the template instances and
+# inline functions of libstdc++) to a section ".eh_frame$<function>" flagged COMDAT but without a
+# COMDAT symbol: GNU ld keeps it with its function, lld 14 drops it. Such a function then has no
+# unwind entry, and an exception thrown through it (std::bad_alloc from the std::wstring
+# constructor, say) finds no handler: std::terminate. kq_frames_for_lld(ARCHIVE COPY COPIED)
+# writes COPY, ARCHIVE with those sections renamed plain ".eh_frame" (and no longer COMDAT), and
+# sets COPIED true, when ARCHIVE has any. lld keeps them all and puts them among the other objects'
+# entries, before crtend.o's terminator; an entry whose function lld dropped as a duplicate keeps
+# the start its object gave it (its own place in .eh_frame), which no code lies at.
+function(kq_frames_for_lld archive copy copied)
+  set(${copied} FALSE PARENT_SCOPE)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -h ${archive} OUTPUT_VARIABLE headers ERROR_QUIET RESULT_VARIABLE r)
+  string(REGEX MATCHALL "\\.eh_frame\\$[^ \n]+" names "${headers}")
+  if(NOT r EQUAL 0 OR names STREQUAL "")
+    return()
+  endif()
+  list(REMOVE_DUPLICATES names)
+  set(renames)
+  foreach(n IN LISTS names)
+    list(APPEND renames --rename-section "${n}=.eh_frame,contents,alloc,load,readonly,data")
+  endforeach()
+  # Deterministic: the same runtime gives the same copy, and so the same script names.
+  execute_process(COMMAND ${CMAKE_OBJCOPY} --enable-deterministic-archives ${renames} ${archive} ${copy}
+                  RESULT_VARIABLE r ERROR_VARIABLE error)
+  if(NOT r EQUAL 0)
+    message(FATAL_ERROR "${CMAKE_OBJCOPY} could not copy ${archive} for lld: ${error}")
+  endif()
+  set(${copied} TRUE PARENT_SCOPE)
+endfunction()
+
+option(KQ_CODEVIEW "Build the DLLs of the win32 thread model with clang and lld, with a PDB each" ON)
 if(KQ_CODEVIEW)
   find_program(KQ_CLANG NAMES clang clang-14 REQUIRED)
   find_program(KQ_CLANGXX NAMES clang++ clang++-14 REQUIRED)
@@ -37,9 +67,25 @@ if(KQ_CODEVIEW)
   get_filename_component(gccdir ${libgcc} DIRECTORY)
   set(KQ_CLANG_ROOT ${CMAKE_BINARY_DIR}/kq-clang-root)
   file(REMOVE_RECURSE ${KQ_CLANG_ROOT})
-  file(MAKE_DIRECTORY ${KQ_CLANG_ROOT}/lib/gcc/${KQ_MINGW_PREFIX})
+  set(gccroot ${KQ_CLANG_ROOT}/lib/gcc/${KQ_MINGW_PREFIX}/${version})
+  file(MAKE_DIRECTORY ${gccroot})
   file(CREATE_LINK ${CMAKE_FIND_ROOT_PATH} ${KQ_CLANG_ROOT}/${KQ_MINGW_PREFIX} SYMBOLIC)
-  file(CREATE_LINK ${gccdir} ${KQ_CLANG_ROOT}/lib/gcc/${KQ_MINGW_PREFIX}/${version} SYMBOLIC)
+  # That GCC's directory entry by entry, its archives with per-function unwind sections as copies
+  # that lld keeps whole (kq_frames_for_lld); what the copies hold goes into the scripts' names.
+  file(GLOB entries ${gccdir}/*)
+  set(KQ_CLANG_RUNTIME_COPIES)
+  foreach(entry IN LISTS entries)
+    get_filename_component(name ${entry} NAME)
+    if(name MATCHES "\\.a$")
+      kq_frames_for_lld(${entry} ${gccroot}/${name} copied)
+      if(copied)
+        file(MD5 ${gccroot}/${name} hash)
+        string(APPEND KQ_CLANG_RUNTIME_COPIES " ${name}:${hash}")
+        continue()
+      endif()
+    endif()
+    file(CREATE_LINK ${entry} ${gccroot}/${name} SYMBOLIC)
+  endforeach()
   foreach(language C CXX)
     set(compiler ${KQ_CLANG})
     set(name kq-clang)
